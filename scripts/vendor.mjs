@@ -1,0 +1,73 @@
+// Produces the front end's third-party files from the installed npm packages:
+// desktop-dist/vendor/ and desktop-dist/material-symbols/. Nothing here is committed.
+import { build } from 'esbuild';
+import { copyFile, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..');
+const modules = join(root, 'node_modules');
+const dist = join(root, 'desktop-dist');
+const vendor = join(dist, 'vendor');
+const symbols = join(dist, 'material-symbols');
+
+async function copy(from, to) {
+  await mkdir(dirname(to), { recursive: true });
+  await copyFile(join(modules, from), to);
+}
+
+async function licenceOf(pkg) {
+  const manifest = JSON.parse(await readFile(join(modules, pkg, 'package.json'), 'utf8'));
+  for (const name of ['LICENSE', 'LICENSE.txt', 'LICENSE.md', 'license', 'license.txt']) {
+    try {
+      const text = await readFile(join(modules, pkg, name), 'utf8');
+      return `${manifest.name} ${manifest.version} (${manifest.license})\n\n${text.trim()}\n`;
+    } catch (error) {
+      if (error.code !== 'ENOENT') throw error;
+    }
+  }
+  throw new Error(`no licence file in ${pkg}`);
+}
+
+// One self-contained browser module exporting parseBuffer; every package it pulls in
+// is named in the licence file beside it.
+async function bundleMetadataProbe() {
+  const result = await build({
+    entryPoints: [join(root, 'scripts/vendor/metadata-entry.js')],
+    outfile: join(vendor, 'metadata.js'),
+    bundle: true,
+    format: 'esm',
+    platform: 'browser',
+    target: 'es2020',
+    minify: true,
+    metafile: true,
+    alias: { debug: join(root, 'scripts/vendor/debug-stub.js') },
+    logLevel: 'warning',
+  });
+  const packages = new Set();
+  for (const input of Object.keys(result.metafile.inputs)) {
+    const match = input.match(/node_modules\/((?:@[^/]+\/)?[^/]+)\//g);
+    if (match) packages.add(match[match.length - 1].replace(/^node_modules\//, '').replace(/\/$/, ''));
+  }
+  const licences = await Promise.all([...packages].sort().map(licenceOf));
+  await writeFile(join(vendor, 'METADATA-LICENSES.txt'), licences.join('\n\n' + '-'.repeat(72) + '\n\n'));
+}
+
+async function iconFont() {
+  await copy('material-symbols/material-symbols-rounded.woff2', join(symbols, 'MaterialSymbolsRounded.woff2'));
+  const css = await readFile(join(modules, 'material-symbols/rounded.css'), 'utf8');
+  const local = css.replace('./material-symbols-rounded.woff2', './MaterialSymbolsRounded.woff2');
+  if (local === css) throw new Error('material-symbols/rounded.css no longer names its font file');
+  await writeFile(join(symbols, 'symbols.css'), local);
+}
+
+await mkdir(vendor, { recursive: true });
+await Promise.all([
+  copy('essentia.js/dist/essentia-wasm.umd.js', join(vendor, 'essentia-wasm.umd.js')),
+  copy('essentia.js/dist/essentia.js-core.js', join(vendor, 'essentia.js-core.js')),
+  copy('essentia.js/LICENSE', join(vendor, 'ESSENTIA-LICENSE.txt')),
+  copy('fflate/esm/browser.js', join(vendor, 'fflate.js')),
+  copy('fflate/LICENSE', join(vendor, 'FFLATE-LICENSE.txt')),
+  bundleMetadataProbe(),
+  iconFont(),
+]);

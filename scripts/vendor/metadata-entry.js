@@ -1,0 +1,1 @@
+export { parseBuffer } from 'music-metadata';

@@ -1,0 +1,38 @@
+#pragma once
+// One call from the page to the host, and its answer.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace brv {
+
+using Json = nlohmann::json;
+using RawBody = std::vector<std::uint8_t>;
+
+struct BridgeCall {
+  std::string command;
+  // A JSON argument object, or the raw bytes the page sent as the request body.
+  std::variant<Json, RawBody> argument;
+};
+
+// A command answers a JSON value or a plain error text, never a code.
+struct BridgeAnswer {
+  bool ok = true;
+  Json value;
+  std::string error;
+
+  static BridgeAnswer success(Json value) { return {true, std::move(value), {}}; }
+  static BridgeAnswer failure(std::string text) { return {false, nullptr, std::move(text)}; }
+
+  // The envelope the page bridge script unpacks: {"ok": value} or {"error": text}.
+  Json envelope() const { return ok ? Json{{"ok", value}} : Json{{"error", error}}; }
+};
+
+// Delivers the answer of one call; the platform calls it on its main thread.
+using Responder = std::function<void(BridgeAnswer)>;
+
+}  // namespace brv

@@ -1,0 +1,42 @@
+#pragma once
+// The desktop web-view shell on Linux: one GTK window, a WebKitGTK view, the app's own
+// scheme serving the asset store, and the page bridge.
+#include <webkit2/webkit2.h>
+
+#include "core/startup.h"
+#include "platform/gtk/gtk_main_thread.h"
+
+namespace brv {
+
+class GtkShell final : public Shell {
+ public:
+  // automation: let WebKitWebDriver drive the one web view (test builds only).
+  explicit GtkShell(bool automation) : automation_(automation) {}
+
+  MainThread& main_thread() override { return main_thread_; }
+  void install_dispatcher(Router router) override { router_ = std::move(router); }
+  void set_setup_hook(std::function<std::optional<std::string>(Shell&)> setup) override { setup_ = std::move(setup); }
+  std::optional<std::string> create_window(const WindowSettings& settings) override;
+  std::optional<std::string> run(const AppContext& context) override;
+
+  // Used by the scheme handler and the message channel.
+  const AppContext& context() const { return *context_; }
+  void route(BridgeCall call, Responder respond) { router_(*context_, std::move(call), std::move(respond)); }
+  WebKitWebView* web_view() const { return web_view_; }
+  bool automation() const { return automation_; }
+
+ private:
+  void build_web_context();
+  void build_content_manager();
+
+  bool automation_;
+  GtkMainThread main_thread_;
+  Router router_;
+  std::function<std::optional<std::string>(Shell&)> setup_;
+  const AppContext* context_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
+  WebKitUserContentManager* content_manager_ = nullptr;
+  WebKitWebView* web_view_ = nullptr;
+};
+
+}  // namespace brv

@@ -1,0 +1,87 @@
+// Headless Chromium from the system's package, driven by playwright-core,
+// against the local static server.
+import { writeFile } from 'node:fs/promises';
+import { chromium } from 'playwright-core';
+import { withTimeout } from './bounded.mjs';
+import { viewport } from './locations.mjs';
+import { callExpression } from './page-source.mjs';
+import { startStaticServer } from './static-server.mjs';
+
+const executablePath = '/usr/bin/chromium';
+const flags = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+const actionTimeoutMs = 30_000;
+const evaluateTimeoutMs = 120_000;
+
+class ChromiumPage {
+  engine = 'chromium';
+  #page;
+  #origin;
+  #errors = [];
+
+  constructor(page, origin) {
+    this.#page = page;
+    this.#origin = origin;
+    page.setDefaultTimeout(actionTimeoutMs);
+    page.on('console', (message) => {
+      if (message.type() === 'error') this.#errors.push({ level: 'error', text: message.text() });
+    });
+    page.on('pageerror', (error) => this.#errors.push({ level: 'error', text: error.message }));
+  }
+
+  url(relative) {
+    return new URL(relative, this.#origin).href;
+  }
+
+  async goto(relative) {
+    this.#errors = [];
+    await this.#page.goto(this.url(relative), { waitUntil: 'load' });
+  }
+
+  evaluate(fn, ...args) {
+    return withTimeout(this.#page.evaluate(callExpression(fn, args)), evaluateTimeoutMs, 'chromium evaluate');
+  }
+
+  click(selector) {
+    return this.#page.click(selector);
+  }
+
+  setInputFiles(selector, absolutePaths) {
+    return this.#page.setInputFiles(selector, absolutePaths);
+  }
+
+  async screenshot(file) {
+    await writeFile(file, await this.#page.screenshot());
+  }
+
+  async consoleErrors() {
+    return [...this.#errors];
+  }
+}
+
+// Playwright gives every launch a fresh temporary user-data dir and removes it on close.
+export async function startChromiumEngine() {
+  const server = await startStaticServer();
+  const browser = await chromium.launch({ executablePath, args: flags, headless: true, timeout: actionTimeoutMs });
+  return {
+    async open() {
+      const context = await browser.newContext({ viewport });
+      const page = new ChromiumPage(await context.newPage(), server.origin);
+      return { page, close: () => context.close() };
+    },
+    async close() {
+      try {
+        await browser.close();
+      } finally {
+        await server.close();
+      }
+    },
+  };
+}

@@ -1,0 +1,65 @@
+// One line registers a page test for every engine:
+//   forEachEngine('title is shown', async (page) => { ... });
+// Each engine starts once per test file, on its first test, and closes after the last.
+// BRV_ENGINES=chromium (or host, or chromium,host) limits a run to the named engines.
+import { after, test } from 'node:test';
+import { startChromiumEngine } from './chromium.mjs';
+import { startHostEngine } from './host.mjs';
+
+const starters = { chromium: startChromiumEngine, host: startHostEngine };
+export const engineNames = Object.keys(starters);
+const testTimeoutMs = 240_000;
+
+function selectedEngines() {
+  const setting = process.env.BRV_ENGINES;
+  if (!setting) return engineNames;
+  const names = setting.split(',').map((name) => name.trim()).filter(Boolean);
+  const unknown = names.filter((name) => !engineNames.includes(name));
+  if (unknown.length) throw new Error(`BRV_ENGINES names unknown engines ${unknown.join(', ')}; known: ${engineNames.join(', ')}`);
+  return names;
+}
+
+// A failed start is kept, so that the file's other tests fail at once with the same error.
+const running = new Map();
+
+function engine(name) {
+  if (!running.has(name)) {
+    const entry = { started: null };
+    entry.promise = starters[name]().then((started) => (entry.started = started));
+    running.set(name, entry);
+  }
+  return running.get(name).promise;
+}
+
+export async function closeEngines() {
+  const entries = [...running.values()];
+  running.clear();
+  const failures = [];
+  for (const { started } of entries) {
+    if (!started) continue;
+    try {
+      await started.close();
+    } catch (error) {
+      failures.push(error);
+    }
+  }
+  if (failures.length) throw new AggregateError(failures, 'closing the page engines failed');
+}
+
+after(closeEngines);
+
+export function forEachEngine(name, fn, { engines = engineNames } = {}) {
+  const selected = selectedEngines();
+  for (const engineName of engines) {
+    if (!starters[engineName]) throw new Error(`forEachEngine: unknown engine ${engineName}`);
+    const skip = !selected.includes(engineName) && `not in BRV_ENGINES=${process.env.BRV_ENGINES}`;
+    test(`${name} [${engineName}]`, { skip, timeout: testTimeoutMs }, async () => {
+      const { page, close } = await (await engine(engineName)).open();
+      try {
+        await fn(page);
+      } finally {
+        await close();
+      }
+    });
+  }
+}

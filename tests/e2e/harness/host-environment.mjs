@@ -1,0 +1,23 @@
+// What every start of the desktop host needs: the built test binary and an X display.
+import { access, constants } from 'node:fs/promises';
+import { hostBinary } from './locations.mjs';
+
+export async function requireHostBinary() {
+  try {
+    await access(hostBinary, constants.X_OK);
+  } catch (error) {
+    throw new Error(
+      `host binary ${hostBinary} is missing (${error.code}): build it with ` +
+        '`cmake -S . -B build/test -DBRV_AUTOMATION=ON && cmake --build build/test -j8`, ' +
+        'or run only Chromium with BRV_ENGINES=chromium',
+    );
+  }
+}
+
+// The accessibility bus is not there under Xvfb; without this GTK waits for it.
+export function hostEnvironment() {
+  if (!process.env.DISPLAY) {
+    throw new Error('the host engine needs an X display: run the tests under xvfb-run -a -s "-screen 0 1920x1080x24"');
+  }
+  return { ...process.env, NO_AT_BRIDGE: '1' };
+}

@@ -1,0 +1,119 @@
+// The real desktop host, started by WebKitWebDriver and driven over WebDriver.
+import { writeFile } from 'node:fs/promises';
+import { pollUntil } from './bounded.mjs';
+import { hostEnvironment, requireHostBinary } from './host-environment.mjs';
+import { acquireHostSlot } from './host-slot.mjs';
+import { hostAppRoot, hostBinary } from './locations.mjs';
+import { callExpression } from './page-source.mjs';
+import { childRunning } from './process-tree.mjs';
+import { createSession } from './webdriver-client.mjs';
+import { startWebKitDriver } from './webkit-driver.mjs';
+
+// The driver waits for the host without limit; these bound the start and each script.
+const sessionTimeoutMs = 30_000;
+const scriptTimeoutMs = 120_000;
+const pageLoadTimeoutMs = 30_000;
+
+const capabilities = {
+  browserName: 'Brelvane',
+  'webkitgtk:browserOptions': { binary: hostBinary, args: ['--automation'] },
+  timeouts: { script: scriptTimeoutMs, pageLoad: pageLoadTimeoutMs, implicit: 0 },
+};
+
+// Runs the page function and answers its value or its failure as data, since a
+// rejected promise reaches WebDriver only as a generic script error.
+function asyncScript(fn, args) {
+  return `const done = arguments[arguments.length - 1];
+Promise.resolve()
+  .then(() => ${callExpression(fn, args)})
+  .then(
+    (value) => done({ value }),
+    (error) => done({ error: error instanceof Error ? error.name + ': ' + error.message : String(error) }),
+  );`;
+}
+
+class HostPage {
+  engine = 'host';
+
+  constructor(session, hostPid) {
+    // Host-only checks (window, process) reach past the common page API through these.
+    this.session = session;
+    this.hostPid = hostPid;
+  }
+
+  url(relative) {
+    return new URL(relative, hostAppRoot).href;
+  }
+
+  goto(relative) {
+    return this.session.navigate(this.url(relative));
+  }
+
+  async evaluate(fn, ...args) {
+    const outcome = await this.session.executeAsync(asyncScript(fn, args), [], scriptTimeoutMs);
+    if ('error' in outcome) throw new Error(`page function failed in the host: ${outcome.error}`);
+    return outcome.value;
+  }
+
+  async click(selector) {
+    await this.session.clickElement(await this.session.findElement(selector));
+  }
+
+  async setInputFiles(selector, absolutePaths) {
+    await this.session.sendKeysToElement(await this.session.findElement(selector), absolutePaths.join('\n'));
+  }
+
+  async screenshot(file) {
+    await writeFile(file, await this.session.screenshot());
+  }
+
+  async consoleErrors() {
+    const records = await this.evaluate(() => window.__brvConsole ?? null);
+    if (!Array.isArray(records)) {
+      throw new Error('window.__brvConsole is missing: the host was not built with -DBRV_AUTOMATION=ON');
+    }
+    return records.filter((record) => record.level === 'error');
+  }
+}
+
+async function startSession(driver) {
+  try {
+    const session = await createSession(driver.baseUrl, capabilities, sessionTimeoutMs);
+    const hostPid = await pollUntil(() => childRunning(driver.pid, hostBinary), {
+      timeoutMs: 5_000,
+      what: 'finding the host process under the driver',
+    });
+    return { session, hostPid };
+  } catch (error) {
+    throw new Error(`the host did not start a WebDriver session: ${error.message}\n--- driver and host output ---\n${driver.output()}`, {
+      cause: error,
+    });
+  }
+}
+
+export async function startHostEngine() {
+  await requireHostBinary();
+  const env = hostEnvironment();
+  const slot = await acquireHostSlot();
+  let driver = null;
+  try {
+    driver = await startWebKitDriver(env);
+    const { session, hostPid } = await startSession(driver);
+    const page = new HostPage(session, hostPid);
+    return {
+      open: async () => ({ page, close: async () => {} }),
+      async close() {
+        try {
+          await session.delete();
+        } finally {
+          await driver.stop();
+          await slot.release();
+        }
+      },
+    };
+  } catch (error) {
+    await driver?.stop();
+    await slot.release();
+    throw error;
+  }
+}

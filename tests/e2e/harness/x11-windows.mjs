@@ -1,0 +1,48 @@
+// Reads what the X server knows about a process's windows, with the x11-utils tools.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+const toolTimeoutMs = 10_000;
+
+async function tool(command, args) {
+  const { stdout } = await run(command, args, { timeout: toolTimeoutMs });
+  return stdout;
+}
+
+async function pidOf(windowId) {
+  const text = await tool('xprop', ['-id', windowId, '_NET_WM_PID']);
+  const match = /_NET_WM_PID\(CARDINAL\) = (\d+)/.exec(text);
+  return match ? Number(match[1]) : null;
+}
+
+async function geometryOf(windowId) {
+  const text = await tool('xwininfo', ['-id', windowId]);
+  const field = (name) => new RegExp(`${name}:\\s+(\\S+)`).exec(text)?.[1];
+  return { width: Number(field('Width')), height: Number(field('Height')), mapState: field('Map State') };
+}
+
+// Every named window of the process, with its title and geometry.
+export async function windowsOf(pid) {
+  const tree = await tool('xwininfo', ['-root', '-tree']);
+  const named = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "((?:[^"\\]|\\.)*)"/gm)].map(([, id, title]) => ({ id, title }));
+  const windows = [];
+  for (const window of named) {
+    if ((await pidOf(window.id)) === pid) windows.push({ ...window, ...(await geometryOf(window.id)) });
+  }
+  return windows;
+}
+
+function sizeAfter(text, label) {
+  const match = new RegExp(`${label}: (\\d+) by (\\d+)`).exec(text);
+  return match ? { width: Number(match[1]), height: Number(match[2]) } : null;
+}
+
+// The WM_NORMAL_HINTS sizes a window manager would enforce; null where the window sets none.
+export async function sizeHintsOf(windowId) {
+  const text = await tool('xprop', ['-id', windowId, 'WM_NORMAL_HINTS']);
+  return {
+    minimum: sizeAfter(text, 'program specified minimum size'),
+    maximum: sizeAfter(text, 'program specified maximum size'),
+  };
+}
