@@ -21,17 +21,25 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
 }
 
-// Highest quality: the store is built once and decompressed on every request.
-std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& bytes,
-                                   const std::filesystem::path& file) {
+std::vector<std::uint8_t> compress_at(int quality, const std::vector<std::uint8_t>& bytes,
+                                      const std::filesystem::path& file) {
   std::vector<std::uint8_t> stream(BrotliEncoderMaxCompressedSize(bytes.size()));
   std::size_t stream_size = stream.size();
-  if (stream.empty() ||
-      !BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                             bytes.size(), bytes.data(), &stream_size, stream.data()))
+  if (stream.empty() || !BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                               bytes.size(), bytes.data(), &stream_size, stream.data()))
     throw std::runtime_error("brotli could not compress " + file.string());
   stream.resize(stream_size);
   return stream;
+}
+
+// The highest quality, since every request decompresses again; but content that is compressed
+// already (the WOFF2 font, PNG images) would take seconds to gain nothing, so a quick pass that
+// saves under 1% is kept: it stores such content as plain blocks, which also decode fastest.
+std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& bytes,
+                                   const std::filesystem::path& file) {
+  std::vector<std::uint8_t> quick = compress_at(9, bytes, file);
+  if (quick.size() * 100 >= bytes.size() * 99) return quick;
+  return compress_at(BROTLI_MAX_QUALITY, bytes, file);
 }
 
 // Runs job(0) ... job(count - 1) on all cores; the first failure is rethrown once all stop.

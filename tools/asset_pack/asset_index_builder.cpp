@@ -44,8 +44,12 @@ class IndexAttempt {
   }
 
  private:
+  // d2 shifts the bucket's keys together, so n values cover every shift; d1 changes how they
+  // spread, and small tables need more values of it than n, since there one bucket may have to
+  // fill all or most of the table.
   std::optional<DisplacementPair> find_pair(const std::vector<std::size_t>& keys) {
-    for (std::uint32_t d1 = 0; d1 < entry_count_; ++d1) {
+    const std::size_t multipliers = std::max<std::size_t>(entry_count_, 1024);
+    for (std::uint32_t d1 = 0; d1 < multipliers; ++d1) {
       for (std::uint32_t d2 = 0; d2 < entry_count_; ++d2) {
         if (fits({d1, d2}, keys)) return DisplacementPair{d1, d2};
       }
@@ -82,7 +86,7 @@ void require_distinct(std::span<const std::string> keys) {
 
 std::vector<std::uint64_t> candidate_hash_keys() {
   std::vector<std::uint64_t> hash_keys;
-  for (std::uint64_t i = 0; i < 64; ++i) hash_keys.push_back(asset_hash::mix(0x6272656c76616e65ULL + i));
+  for (std::uint64_t i = 0; i < 256; ++i) hash_keys.push_back(asset_hash::mix(0x6272656c76616e65ULL + i));
   return hash_keys;
 }
 
