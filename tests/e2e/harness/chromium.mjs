@@ -20,6 +20,19 @@ const flags = [
 const actionTimeoutMs = 30_000;
 const evaluateTimeoutMs = 120_000;
 
+// Chromium logs nothing when an element's resource fails to load (an image that is
+// really the fallback page, say); the host's recorder counts those, so this page does too.
+function reportFailedLoads() {
+  window.addEventListener(
+    'error',
+    (event) => {
+      const source = event.target;
+      if (source && source !== window) console.error(`Failed to load ${source.src || source.href || source.tagName}`);
+    },
+    true,
+  );
+}
+
 class ChromiumPage {
   engine = 'chromium';
   #page;
@@ -73,6 +86,7 @@ export async function startChromiumEngine() {
   return {
     async open() {
       const context = await browser.newContext({ viewport });
+      await context.addInitScript(reportFailedLoads);
       const page = new ChromiumPage(await context.newPage(), server.origin);
       return { page, close: () => context.close() };
     },

@@ -1,16 +1,21 @@
 // One line registers a page test for every engine:
 //   forEachEngine('title is shown', async (page) => { ... });
+// The page offers the same API in each engine: engine ('chromium' or 'host'), url(relative),
+// goto(relative), evaluate(fn, ...jsonArgs), click(selector), setInputFiles(selector, paths),
+// screenshot(file) and consoleErrors(); paths are relative to the app root. The host's page
+// also carries its WebDriver session and hostPid for checks of the window and the process.
 // Each engine starts once per test file, on its first test, and closes after the last.
-// BRV_ENGINES=chromium (or host, or chromium,host) limits a run to the named engines.
+// BRV_ENGINES=chromium (or host, or chromium,host) limits a run to the named engines;
+// { engines: ['host'] } as third argument registers a test for the host only.
 import { after, test } from 'node:test';
 import { startChromiumEngine } from './chromium.mjs';
 import { startHostEngine } from './host.mjs';
 
 const starters = { chromium: startChromiumEngine, host: startHostEngine };
-export const engineNames = Object.keys(starters);
+const engineNames = Object.keys(starters);
 const testTimeoutMs = 240_000;
 
-function selectedEngines() {
+export function selectedEngines() {
   const setting = process.env.BRV_ENGINES;
   if (!setting) return engineNames;
   const names = setting.split(',').map((name) => name.trim()).filter(Boolean);
@@ -43,7 +48,9 @@ export async function closeEngines() {
       failures.push(error);
     }
   }
-  if (failures.length) throw new AggregateError(failures, 'closing the page engines failed');
+  if (failures.length) {
+    throw new AggregateError(failures, `closing the page engines failed: ${failures.map((error) => error.message).join('; ')}`);
+  }
 }
 
 after(closeEngines);

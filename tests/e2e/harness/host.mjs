@@ -102,11 +102,12 @@ export async function startHostEngine() {
     const page = new HostPage(session, hostPid);
     return {
       open: async () => ({ page, close: async () => {} }),
+      // Stopping the driver's process group ends the host with it, whatever state the
+      // session is in; ending the session politely is a test of its own.
       async close() {
         try {
-          await session.delete();
-        } finally {
           await driver.stop();
+        } finally {
           await slot.release();
         }
       },

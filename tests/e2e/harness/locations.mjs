@@ -11,5 +11,6 @@ export const hostBinary = process.env.BRV_HOST_BINARY ?? path.join(repoRoot, 'bu
 // The host serves the front end under its own scheme; the probes sit below it.
 export const hostAppRoot = 'brv://app/';
 export const probesPrefix = '__automation/';
+export const probePage = `${probesPrefix}probe-page.html`;
 
 export const viewport = { width: 1440, height: 840 };

@@ -22,13 +22,24 @@ async function geometryOf(windowId) {
   return { width: Number(field('Width')), height: Number(field('Height')), mapState: field('Map State') };
 }
 
+// A window can be destroyed between the listing and the query; it is then no window of anyone.
+async function unlessGone(query) {
+  try {
+    return await query();
+  } catch (error) {
+    if (/BadWindow|BadDrawable|No such window/.test(String(error.stderr))) return null;
+    throw error;
+  }
+}
+
 // Every named window of the process, with its title and geometry.
 export async function windowsOf(pid) {
   const tree = await tool('xwininfo', ['-root', '-tree']);
   const named = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "((?:[^"\\]|\\.)*)"/gm)].map(([, id, title]) => ({ id, title }));
   const windows = [];
   for (const window of named) {
-    if ((await pidOf(window.id)) === pid) windows.push({ ...window, ...(await geometryOf(window.id)) });
+    const found = await unlessGone(async () => (await pidOf(window.id)) === pid && { ...window, ...(await geometryOf(window.id)) });
+    if (found) windows.push(found);
   }
   return windows;
 }
