@@ -211,6 +211,26 @@ forEachEngine('a link with target _blank opens nothing and the page stays', asyn
 }, hostOnly);
 
 // Last of the driven tests: the session is gone afterwards.
+// A file dropped on a page that does not take it would make the view open the file; the
+// host refuses every navigation away from the app, so such a drop leaves the page as it is.
+const foreignAddresses = ['https://example.com/', 'file:///tmp/dropped-track.mp3', 'about:blank'];
+
+forEachEngine('navigations and new windows away from the app are refused', async (page) => {
+  await page.goto(probePage);
+  const handles = await page.session.windowHandles();
+  for (const address of foreignAddresses) {
+    const outcome = await page.evaluate(async (target) => {
+      window.probeMarker = target;
+      const opened = window.open(target);
+      location.assign(target);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      return { href: location.href, marker: window.probeMarker, opened: opened !== null };
+    }, address);
+    assert.deepEqual(outcome, { href: page.url(probePage), marker: address, opened: false }, address);
+  }
+  assert.deepEqual(await page.session.windowHandles(), handles);
+}, hostOnly);
+
 forEachEngine('WebDriver ends its session, closing the host window', async (page) => {
   await page.session.delete();
 }, hostOnly);
