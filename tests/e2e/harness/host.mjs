@@ -20,16 +20,32 @@ const capabilities = {
   timeouts: { script: scriptTimeoutMs, pageLoad: pageLoadTimeoutMs, implicit: 0 },
 };
 
-// Runs the page function and answers its value or its failure as data, since a
-// rejected promise reaches WebDriver only as a generic script error.
-function asyncScript(fn, args) {
-  return `const done = arguments[arguments.length - 1];
+// A page function runs in two steps: a synchronous script starts it and parks its outcome
+// on the window, and short synchronous scripts poll for that outcome. WebDriver's own
+// asynchronous scripts are not used: while one is pending, WebKit never settles an
+// asynchronous WebAssembly compile inside a worker. A rejection is parked as data too,
+// since a rejected promise reaches WebDriver only as a generic script error.
+const outcomeSlot = '__brvEvaluation';
+let evaluations = 0;
+
+function startScript(fn, args, id) {
+  return `const slots = (window.${outcomeSlot} ??= {});
+slots[${id}] = null;
 Promise.resolve()
   .then(() => ${callExpression(fn, args)})
   .then(
-    (value) => done({ value }),
-    (error) => done({ error: error instanceof Error ? error.name + ': ' + error.message : String(error) }),
-  );`;
+    (value) => { slots[${id}] = { value: value === undefined ? null : value }; },
+    (error) => { slots[${id}] = { error: error instanceof Error ? error.name + ': ' + error.message : String(error) }; },
+  );
+return true;`;
+}
+
+function pollScript(id) {
+  return `const slots = window.${outcomeSlot};
+if (!slots || !(${id} in slots)) return { error: 'the page was replaced before the function settled' };
+const outcome = slots[${id}];
+if (outcome) delete slots[${id}];
+return outcome;`;
 }
 
 class HostPage {
@@ -50,7 +66,14 @@ class HostPage {
   }
 
   async evaluate(fn, ...args) {
-    const outcome = await this.session.executeAsync(asyncScript(fn, args), [], scriptTimeoutMs);
+    evaluations += 1;
+    const id = evaluations;
+    await this.session.executeSync(startScript(fn, args, id));
+    const outcome = await pollUntil(() => this.session.executeSync(pollScript(id)), {
+      timeoutMs: scriptTimeoutMs,
+      intervalMs: 20,
+      what: 'the page function in the host',
+    });
     if ('error' in outcome) throw new Error(`page function failed in the host: ${outcome.error}`);
     return outcome.value;
   }

@@ -73,12 +73,6 @@ export class WebDriverSession {
     return this.#call('POST', 'execute/sync', { script, args });
   }
 
-  // The driver ends the script after the session's script time-out; the
-  // request waits a little longer so that the driver's own error arrives.
-  executeAsync(script, args, scriptTimeoutMs) {
-    return this.#call('POST', 'execute/async', { script, args }, scriptTimeoutMs + 10_000);
-  }
-
   async findElement(selector) {
     const found = await this.#call('POST', 'element', { using: 'css selector', value: selector });
     return found[elementKey];

@@ -8,7 +8,6 @@ const addModule = new Uint8Array([
   0x0a, 0x09, 0x01, 0x07, 0x00, 0x20, 0x00, 0x20, 0x01, 0x6a, 0x0b, // code: local.get 0, local.get 1, i32.add
 ]);
 
-// Compiled synchronously: while WebKitWebDriver drives a WebKitGTK view, an asynchronous
-// compile in a worker never settles (a bare WebKitGTK view under the driver does the same).
-const { exports } = new WebAssembly.Instance(new WebAssembly.Module(addModule));
-postMessage({ probe: 'wasm-worker', value: exports.add(40, 2) });
+WebAssembly.instantiate(addModule).then(({ instance }) => {
+  postMessage({ probe: 'wasm-worker', value: instance.exports.add(40, 2) });
+});
