@@ -24,6 +24,7 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.j
   npm ci --no-audit --no-fund
 fi
 node scripts/vendor.mjs
+scripts/build-keyfinder-worker.sh
 
 case "$variant" in
   release) options=(-DBRV_AUTOMATION=OFF) ;;
