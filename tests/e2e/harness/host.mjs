@@ -21,10 +21,9 @@ const capabilities = {
 };
 
 // A page function runs in two steps: a synchronous script starts it and parks its outcome
-// on the window, and short synchronous scripts poll for that outcome. WebDriver's own
-// asynchronous scripts are not used: while one is pending, WebKit never settles an
-// asynchronous WebAssembly compile inside a worker. A rejection is parked as data too,
-// since a rejected promise reaches WebDriver only as a generic script error.
+// on the window, and short synchronous scripts poll for that outcome, so a long page
+// function never holds a WebDriver request open. A rejection is parked as data too, since
+// a rejected promise reaches WebDriver only as a generic script error.
 const outcomeSlot = '__brvEvaluation';
 let evaluations = 0;
 

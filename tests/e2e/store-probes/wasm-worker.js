@@ -8,6 +8,10 @@ const addModule = new Uint8Array([
   0x0a, 0x09, 0x01, 0x07, 0x00, 0x20, 0x00, 0x20, 0x01, 0x6a, 0x0b, // code: local.get 0, local.get 1, i32.add
 ]);
 
-WebAssembly.instantiate(addModule).then(({ instance }) => {
-  postMessage({ probe: 'wasm-worker', value: instance.exports.add(40, 2) });
-});
+// WebKitGTK hands a worker the end of an asynchronous compile only when the worker's run
+// loop wakes for something else (a message, a timer); a worker that just waits would wait
+// for ever. A short timer keeps it awake until the compile has settled.
+const keepAwake = setInterval(() => {}, 10);
+WebAssembly.instantiate(addModule)
+  .then(({ instance }) => postMessage({ probe: 'wasm-worker', value: instance.exports.add(40, 2) }))
+  .finally(() => clearInterval(keepAwake));

@@ -1,0 +1,113 @@
+// The generated front-end files: the analysis worker script and the version queries.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import vm from 'node:vm';
+import { analysisWorkerFile, analysisWorkerSource } from '../../scripts/front-end/analysis-worker.mjs';
+import { frontEndDir } from '../../scripts/front-end/paths.mjs';
+import { fileVersion, stampVersionReferences, versionReferences } from '../../scripts/front-end/version-stamps.mjs';
+import { runAnalysisJob } from '../../worker-src/analyze-worker/job.js';
+import { clickTrackWithChords } from './support/analysis-signals.mjs';
+import { loadEssentia } from './support/essentia-node.mjs';
+
+const rebuild = 'run "node scripts/build-front-end.mjs"';
+
+test('the analysis worker in desktop-dist is the build of its current sources', async () => {
+  const built = await readFile(analysisWorkerFile, 'utf8').catch(() => '');
+  assert.ok(built === (await analysisWorkerSource()), `desktop-dist/analyze-worker.js is missing or stale: ${rebuild}`);
+});
+
+// Runs the built worker script in a worker-like global of its own, with the vendored library,
+// and answers what it posts for one request.
+async function askBuiltWorker(request) {
+  const posted = [];
+  const worker = vm.createContext({ TextDecoder, atob, location: { href: pathToFileURL(analysisWorkerFile).href } });
+  worker.self = worker;
+  worker.postMessage = (message) => posted.push(structuredClone(message));
+  worker.importScripts = (...urls) => {
+    for (const url of urls) vm.runInContext(readFileSync(path.join(frontEndDir, url), 'utf8'), worker, { filename: url });
+  };
+  vm.runInContext(readFileSync(analysisWorkerFile, 'utf8'), worker, { filename: 'analyze-worker.js' });
+  await worker.onmessage({ data: request });
+  return posted;
+}
+
+test('the built worker answers exactly like the analysis job with the page module', async () => {
+  const audio = clickTrackWithChords({ seconds: 12, bpm: 118, tonic: 5, mode: 'Minor' });
+  const expected = [];
+  runAnalysisJob(loadEssentia(), audio, (message) => expected.push(structuredClone(message)));
+  const answered = await askBuiltWorker({ audio });
+  assert.equal(answered.at(-1).type, 'result');
+  assert.equal(answered.at(-1).result.key, 'F Minor');
+  assert.deepEqual(answered, expected);
+  assert.deepEqual(await askBuiltWorker({}), [{ type: 'error', message: "Cannot read properties of undefined (reading 'length')" }]);
+});
+
+async function frontEndFixture(files) {
+  const dir = await mkdtemp(path.join(os.tmpdir(), 'brv-stamps-'));
+  for (const [name, text] of Object.entries(files)) {
+    await mkdir(path.dirname(path.join(dir, name)), { recursive: true });
+    await writeFile(path.join(dir, name), text);
+  }
+  return dir;
+}
+
+test('stamping gives every version query the digest of its file as built', async () => {
+  const dir = await frontEndFixture({
+    'index.html': '<script type="module" src="app.js?v="></script>',
+    'app.js': "import { x } from './lib/shared.js?v=0123';\nnew Worker('work.js?v=ffffffffffff');\n",
+    'work.js': "importScripts('/lib/shared.js?v=');\n",
+    'lib/shared.js': 'export const x = 1;\n',
+    'vendor/other.js': "load('missing.js?v=1');\n",
+  });
+  try {
+    stampVersionReferences(dir);
+    const references = versionReferences(dir);
+    assert.deepEqual(
+      references.map(({ file, name }) => [path.relative(dir, file), name]).sort(),
+      [['app.js', './lib/shared.js'], ['app.js', 'work.js'], ['index.html', 'app.js'], ['work.js', '/lib/shared.js']],
+    );
+    for (const { name, target, version } of references) assert.equal(version, fileVersion(target), name);
+    assert.match(await readFile(path.join(dir, 'app.js'), 'utf8'), /work\.js\?v=[0-9a-f]{12}'/);
+    assert.equal(await readFile(path.join(dir, 'vendor/other.js'), 'utf8'), "load('missing.js?v=1');\n", 'third-party files stay');
+
+    const before = await Promise.all(['index.html', 'app.js', 'work.js'].map((name) => readFile(path.join(dir, name), 'utf8')));
+    stampVersionReferences(dir);
+    const after = await Promise.all(['index.html', 'app.js', 'work.js'].map((name) => readFile(path.join(dir, name), 'utf8')));
+    assert.deepEqual(after, before, 'a second stamping changes nothing');
+
+    await writeFile(path.join(dir, 'lib/shared.js'), 'export const x = 2;\n');
+    stampVersionReferences(dir);
+    for (const { name, target, version } of versionReferences(dir)) assert.equal(version, fileVersion(target), `${name} after a change`);
+    assert.notEqual(await readFile(path.join(dir, 'index.html'), 'utf8'), before[0], 'a change travels up the chain of references');
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+});
+
+test('stamping refuses a reference to a missing file and a cycle', async () => {
+  const cases = [
+    [{ 'a.js': "import './gone.js?v=';" }, /^Error: a\.js refers to \.\/gone\.js\?v=, but there is no such file$/],
+    [{ 'a.js': "import './b.js?v=';", 'b.js': "import './a.js?v=';" }, /^Error: version references form a cycle: a\.js -> b\.js -> a\.js$/],
+  ];
+  for (const [files, failure] of cases) {
+    const dir = await frontEndFixture(files);
+    try {
+      assert.throws(() => stampVersionReferences(dir), (error) => failure.test(String(error)));
+    } finally {
+      await rm(dir, { recursive: true, force: true });
+    }
+  }
+});
+
+test('every version query in desktop-dist names the digest of its file', (t) => {
+  const references = versionReferences();
+  if (references.length === 0) return t.skip('no version queries in desktop-dist yet');
+  for (const { file, name, target, version } of references) {
+    assert.equal(version, fileVersion(target), `${path.relative(frontEndDir, file)}: ${name}?v= is stale: ${rebuild}`);
+  }
+});
