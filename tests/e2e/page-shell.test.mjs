@@ -313,6 +313,7 @@ forEachEngine('the About box opens from the header and closes by button, backdro
 
 const licences = [
   ['Essentia-Lizenz', 'vendor/ESSENTIA-LICENSE.txt'],
+  ['KeyFinder-Lizenz', 'vendor/KEYFINDER-LICENSE.txt'],
   ['fflate-Lizenz', 'vendor/FFLATE-LICENSE.txt'],
   ['Metadata-Lizenzen', 'vendor/METADATA-LICENSES.txt'],
 ];
