@@ -1,6 +1,162 @@
-// The main page module: starts the page's controls once the document is parsed.
-import { startKeySpelling } from './key-spelling.js';
+// The main page module: the session's tracks and their list in the sidebar, selecting and
+// removing tracks, and file intake by the file dialog and by drops.
+import { tempoText } from './audio.js';
+import { $ } from './dom.js';
+import { displayKey, startKeySpelling } from './key-spelling.js';
+import { WAIT_MESSAGE, admitFiles, canExport, createTrack, firstDecodedId, isBusy } from './session.js';
+import { symbol } from './symbol.js';
+import { toast } from './toast.js';
 
-// Nothing on the page shows a key name yet; the session list and the editor hand
-// their redraw in here when they join.
-startKeySpelling(() => {});
+// The session: tracks in the order they were added, and the id of the selected one.
+export const tracks = [];
+export let selected = null;
+
+export function current() {
+  return tracks.find((track) => track.id === selected) ?? null;
+}
+
+function element(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function iconName(track) {
+  if (track.status === 'error') return 'error';
+  return track.buffer ? 'graphic_eq' : 'upload_file';
+}
+
+function metaLine(track) {
+  if (track.status !== 'ready') return track.message;
+  const tempo = track.bpm ? `${tempoText(track.bpm)} BPM` : 'BPM prüfen';
+  const key = track.key ? displayKey(track.key) : 'Tonart prüfen';
+  return `${tempo} · ${key}`;
+}
+
+function trackButton(track) {
+  const button = element('button', 'track');
+  button.type = 'button';
+  button.classList.toggle('selected', track.id === selected);
+  button.setAttribute('aria-pressed', String(track.id === selected));
+  const icon = element('span', 'track-icon');
+  icon.append(symbol(iconName(track)));
+  const text = element('span');
+  text.append(element('strong', '', track.file.name), element('small', '', metaLine(track)));
+  button.append(icon, text);
+  if (track.status === 'decoding' || track.status === 'analyzing') {
+    const progress = element('progress');
+    progress.max = 100;
+    progress.value = track.progress;
+    progress.setAttribute('aria-label', 'Analysefortschritt');
+    button.append(progress);
+  }
+  button.addEventListener('click', () => select(track));
+  return button;
+}
+
+function failedRemoveButton(track) {
+  const button = element('button', 'failed-remove');
+  button.type = 'button';
+  button.setAttribute('aria-label', `${track.file.name} entfernen`);
+  button.append(symbol('close'));
+  button.addEventListener('click', () => removeFailed(track));
+  return button;
+}
+
+function trackRow(track) {
+  const row = element('div', 'track-row');
+  row.append(trackButton(track));
+  if (track.status === 'error' && !track.buffer) row.append(failedRemoveButton(track));
+  return row;
+}
+
+export function updateList() {
+  $('count').textContent = String(tracks.length).padStart(2, '0');
+  $('library-empty').hidden = tracks.length > 0;
+  const exportable = tracks.filter(canExport).length;
+  $('ready-count').textContent = `${exportable} bereit`;
+  $('export-all').disabled = exportable === 0;
+  $('tracks').replaceChildren(...tracks.map(trackRow));
+}
+
+// Redraws the list and the editor from the selected track; the empty editor stands
+// whenever no decoded track is selected.
+export function render() {
+  updateList();
+  const decoded = Boolean(current()?.buffer);
+  $('editor-empty').hidden = decoded;
+  $('editor-content').hidden = !decoded;
+}
+
+function select(track) {
+  selected = track.id;
+  render();
+}
+
+function take(track) {
+  tracks.splice(tracks.indexOf(track), 1);
+}
+
+// The editor's remove button, there only while a decoded track is selected.
+function removeSelected() {
+  const track = current();
+  if (isBusy(track)) {
+    toast(WAIT_MESSAGE);
+    return;
+  }
+  take(track);
+  selected = firstDecodedId(tracks);
+  render();
+}
+
+// A track that failed before it had audio.
+function removeFailed(track) {
+  take(track);
+  if (selected === track.id) selected = firstDecodedId(tracks);
+  render();
+}
+
+// The files of one choice or one drop, in their order; each refusal replaces the toast
+// before it.
+function addFiles(files) {
+  const { admitted, messages } = admitFiles([...files], tracks.length);
+  for (const file of admitted) tracks.push(createTrack(file, crypto.randomUUID()));
+  for (const message of messages) toast(message);
+  updateList();
+}
+
+function acceptDrops(zone) {
+  const hover = (event) => {
+    event.preventDefault();
+    zone.classList.add('dragging');
+  };
+  zone.addEventListener('dragenter', hover);
+  zone.addEventListener('dragover', hover);
+  zone.addEventListener('dragleave', (event) => {
+    event.preventDefault();
+    if (zone.contains(event.relatedTarget)) return;
+    zone.classList.remove('dragging');
+  });
+  zone.addEventListener('drop', (event) => {
+    event.preventDefault();
+    zone.classList.remove('dragging');
+    addFiles(event.dataTransfer.files);
+  });
+}
+
+$('files').addEventListener('change', () => {
+  addFiles($('files').files);
+  // Choosing the same file again is then a new choice.
+  $('files').value = '';
+});
+$('choose').addEventListener('click', () => $('files').click());
+acceptDrops($('dropzone'));
+acceptDrops($('editor-empty'));
+// A file dropped anywhere else is neither opened nor added.
+window.addEventListener('dragover', (event) => event.preventDefault());
+window.addEventListener('drop', (event) => event.preventDefault());
+$('remove').addEventListener('click', removeSelected);
+
+startKeySpelling(render);
+render();

@@ -1,6 +1,6 @@
 // The shared audio module: pure functions without DOM, clock or I/O, imported by the page,
-// by its workers and by the logic tests. Sections: file names, tempo text, musical length
-// and export metadata, WAV encoding, export file name.
+// by its workers and by the logic tests. Sections: file names, MP3 frames, Sample 0, tempo
+// text, musical length and export metadata, WAV encoding, export file name.
 
 // ---------------------------------------------------------------------------------------
 // File names
@@ -11,6 +11,178 @@ export const AUDIO_EXTENSION = /\.(mp3|wav|wave|flac|ogg|oga|opus|m4a|aac)$/i;
 // The name without its final accepted ending; any other name comes back unchanged.
 export function audioBasename(name) {
   return String(name).replace(AUDIO_EXTENSION, '');
+}
+
+// ---------------------------------------------------------------------------------------
+// MP3 frames: the sample rate from the MPEG audio frame headers, whether the file was cut
+// off inside a frame (also for raw AAC), and the gapless extent that the encoder's Info tag
+// declares
+
+export const MP3_MESSAGE = 'Keine gültige MP3 erkannt. Bitte eine unbeschädigte MP3 auswählen.';
+
+// Start positions tried after the leading tag.
+const MP3_SCAN_POSITIONS = 1048576;
+const ID3_HEADER_SIZE = 10;
+const ID3_FOOTER_FLAG = 0x10;
+const MPEG_1 = 3;
+const MPEG_RESERVED = 1;
+const LAYER_3 = 1;
+const BASE_RATES = [44100, 48000, 32000];
+// Layer III bit rates in kbit/s by index 1–14: ISO/IEC 11172-3, and 13818-3 for the
+// lower sampling frequencies of MPEG-2 and MPEG-2.5.
+const MPEG_1_KBITS = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320];
+const MPEG_2_KBITS = [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160];
+
+// Where the frames begin: after one leading ID3v2 tag (with its footer), otherwise at 0.
+function id3v2End(bytes) {
+  if (bytes.length < ID3_HEADER_SIZE || bytes[0] !== 0x49 || bytes[1] !== 0x44 || bytes[2] !== 0x33) return 0;
+  const size = ((bytes[6] & 0x7f) << 21) | ((bytes[7] & 0x7f) << 14) | ((bytes[8] & 0x7f) << 7) | (bytes[9] & 0x7f);
+  return ID3_HEADER_SIZE + size + (bytes[5] & ID3_FOOTER_FLAG ? ID3_HEADER_SIZE : 0);
+}
+
+// The Layer III frame header at p, or null: whether it is MPEG-1, its sample rate and its
+// frame length in bytes.
+function frameHeader(bytes, p) {
+  if (p < 0 || p + 2 >= bytes.length) return null;
+  const b1 = bytes[p + 1];
+  const b2 = bytes[p + 2];
+  if (bytes[p] !== 0xff || (b1 & 0xe0) !== 0xe0) return null;
+  const version = (b1 >> 3) & 3;
+  const layer = (b1 >> 1) & 3;
+  const bitrateIndex = b2 >> 4;
+  const rateIndex = (b2 >> 2) & 3;
+  if (version === MPEG_RESERVED || layer !== LAYER_3 || bitrateIndex === 0 || bitrateIndex === 15 || rateIndex === 3) return null;
+  const mpeg1 = version === MPEG_1;
+  const rate = BASE_RATES[rateIndex] / (mpeg1 ? 1 : version === 2 ? 2 : 4);
+  const kbits = (mpeg1 ? MPEG_1_KBITS : MPEG_2_KBITS)[bitrateIndex];
+  const length = Math.floor(((mpeg1 ? 144 : 72) * kbits * 1000) / rate) + ((b2 >> 1) & 1);
+  return { mpeg1, rate, length };
+}
+
+// The first frame header that the next frame confirms with the same sample rate; a lone
+// header among other bytes is not enough.
+function firstFramePair(bytes) {
+  const start = id3v2End(bytes);
+  const end = Math.min(bytes.length - 4, start + MP3_SCAN_POSITIONS);
+  for (let p = start; p < end; p++) {
+    const header = frameHeader(bytes, p);
+    if (header && frameHeader(bytes, p + header.length)?.rate === header.rate) return { position: p, header };
+  }
+  throw new Error(MP3_MESSAGE);
+}
+
+// The sample rate of an MP3 file given as unsigned bytes.
+export function mp3Rate(bytes) {
+  return firstFramePair(bytes).header.rate;
+}
+
+// Whether the file ends inside a frame: the last frame header that the walk from the first
+// confirmed pair reaches names a length that runs past the end. A walk that meets other
+// bytes (a trailing tag) ends there without a verdict.
+export function mp3CutShort(bytes) {
+  let { position, header } = firstFramePair(bytes);
+  while (header && position + header.length <= bytes.length) {
+    position += header.length;
+    header = frameHeader(bytes, position);
+  }
+  return header !== null;
+}
+
+// The same walk over an ADTS stream (raw AAC): 12 sync bits, layer 0, and the frame's
+// length in 13 bits from bit 30 of its 7-byte header.
+export function adtsCutShort(bytes) {
+  let position = id3v2End(bytes);
+  while (position + 7 <= bytes.length && bytes[position] === 0xff && (bytes[position + 1] & 0xf6) === 0xf0) {
+    const length = ((bytes[position + 3] & 3) << 11) | (bytes[position + 4] << 3) | (bytes[position + 5] >> 5);
+    if (length < 7) return false;
+    if (position + length > bytes.length) return true;
+    position += length;
+  }
+  return false;
+}
+
+const XING_FRAMES_FLAG = 1;
+const XING_FIELD_SIZES = [4, 4, 100, 4]; // frames, bytes, table of contents, quality
+const GAPLESS_ENCODERS = ['LAME', 'Lavf', 'Lavc'];
+// Samples by which the Layer III decoder itself lags behind the encoder's output.
+const DECODER_DELAY = 529;
+
+function ascii4(bytes, p) {
+  return String.fromCharCode(bytes[p], bytes[p + 1], bytes[p + 2], bytes[p + 3]);
+}
+
+// The gapless extent that the encoder wrote into the Info (or Xing) tag of the first frame:
+// `total`, the samples that all frames decode to; `skip`, the leading ones before the first
+// sample of the source (encoder delay plus the decoder's own delay); `length`, the source's
+// length in samples. Null when the file has no such tag. Decoders differ: some trim to this
+// extent, some hand out every frame.
+export function mp3Gapless(bytes) {
+  const { position, header } = firstFramePair(bytes);
+  const mono = bytes[position + 3] >> 6 === 3;
+  const sideInfo = header.mpeg1 ? (mono ? 17 : 32) : mono ? 9 : 17;
+  const tag = position + 4 + sideInfo;
+  if (tag + 12 > bytes.length || !['Xing', 'Info'].includes(ascii4(bytes, tag))) return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset + tag, 12);
+  const flags = view.getUint32(4);
+  if (!(flags & XING_FRAMES_FLAG)) return null;
+  const frames = view.getUint32(8);
+  const extension = XING_FIELD_SIZES.reduce((p, size, bit) => (flags & (1 << bit) ? p + size : p), tag + 8);
+  if (extension + 24 > bytes.length || !GAPLESS_ENCODERS.includes(ascii4(bytes, extension))) return null;
+  const delay = (bytes[extension + 21] << 4) | (bytes[extension + 22] >> 4);
+  const padding = ((bytes[extension + 22] & 0x0f) << 8) | bytes[extension + 23];
+  const total = frames * (header.mpeg1 ? 1152 : 576);
+  const skip = delay + DECODER_DELAY;
+  const length = total - delay - padding;
+  // The padding covers the decoder's delay at the end; an extent that leaves its frames is none.
+  return length > 0 && skip + length <= total ? { total, skip, length } : null;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sample 0: the first sample of sustained signal above the silence threshold
+
+// A sample's level is its largest absolute value among the channels, so it reaches a limit
+// when one channel does. Mono reads its one channel as both.
+function reaches(left, right, i, limit) {
+  return Math.abs(left[i]) >= limit || Math.abs(right[i]) >= limit;
+}
+
+// More than two channels are first folded into one list of levels.
+function levels(channels) {
+  const folded = new Float32Array(channels[0].length);
+  for (const channel of channels) {
+    for (let i = 0; i < folded.length; i++) folded[i] = Math.max(folded[i], Math.abs(channel[i]));
+  }
+  return folded;
+}
+
+// Sustained means at least a fifth of a 2 ms window loud, counted from the run's first
+// loud sample; the onset then walks back over the lead-in that lies less than 20 dB below
+// the threshold. Stops at the onset, so silence is the only case read to the end.
+export function detectStart(channels, rate, db = -60) {
+  if (channels.length > 2) return detectStart([levels(channels)], rate, db);
+  const threshold = 10 ** (db / 20);
+  const leadIn = threshold / 10;
+  const window = Math.max(8, Math.round(rate * 0.002));
+  const left = channels[0];
+  const right = channels[channels.length - 1];
+  const length = left.length;
+  let first = -1;
+  let run = 0;
+  for (let i = 0; i < length; i++) {
+    if (reaches(left, right, i, threshold)) {
+      if (first < 0) first = i;
+      run++;
+      if (5 * run >= window) {
+        let onset = first;
+        while (onset > 0 && reaches(left, right, onset - 1, leadIn)) onset--;
+        return { sample: onset, silent: false };
+      }
+    } else if (first >= 0 && i - first > window) {
+      first = -1;
+      run = 0;
+    }
+  }
+  return { sample: 0, silent: true };
 }
 
 // ---------------------------------------------------------------------------------------
