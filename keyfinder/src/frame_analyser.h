@@ -2,7 +2,7 @@
 // One frame's contribution to the track's pitch-class profile.
 #include <span>
 
-#include "magnitude_spectrum.h"
+#include "fft_magnitudes.h"
 #include "pitch_class_kernel.h"
 
 namespace brv::keyfinder {

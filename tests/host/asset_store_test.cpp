@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AssetStore, AnswersNothingForKeysItDoesNotHold) {
   for (const char* key : {"", "/", "index.html", "//index.html", "/index.html/", "/INDEX.HTML",
-                          "/index.htm", "/vendor/", "/vendor", "/__automation/"}) {
+                          "/index.htm", "/lib/", "/lib", "/__automation/"}) {
     EXPECT_FALSE(brv::fixture_asset_store().get(key)) << '"' << key << '"';
   }
 }

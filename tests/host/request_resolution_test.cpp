@@ -63,7 +63,7 @@ TEST(RequestResolution, ServesTheFirstHitOfPathHtmlIndexAndThePage) {
       {"/analyze-worker.js?v=0123abcd", "/analyze-worker.js", "text/javascript"},
       {"/analyze-worker.js?v=DEADBEEF42#top", "/analyze-worker.js", "text/javascript"},
       {"/style.css#section", "/style.css", "text/css"},
-      {"/vendor/fflate.js", "/vendor/fflate.js", "text/javascript"},
+      {"/lib/zip.js", "/lib/zip.js", "text/javascript"},
       {"/a%20b.js", "/a b.js", "text/javascript"},
       {"/r%C3%A9sum%C3%A9.txt", "/r\xC3\xA9sum\xC3\xA9.txt", "text/plain"},
       {"/notes-%FF.txt", "/notes-" + std::string{replacement} + ".txt", "text/plain"},
@@ -75,7 +75,7 @@ TEST(RequestResolution, ServesTheFirstHitOfPathHtmlIndexAndThePage) {
       {"/docs", "/docs/index.html", "text/html"},
       {"/docs/", "/docs/index.html", "text/html"},
       {"/docs//", "/index.html", "text/html"},
-      {"/vendor/", "/index.html", "text/html"},
+      {"/lib/", "/index.html", "text/html"},
       {"/missing.js", "/index.html", "text/html"},
   };
   const brv::AssetStore& store = brv::fixture_asset_store();

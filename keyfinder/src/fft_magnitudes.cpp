@@ -1,4 +1,4 @@
-#include "magnitude_spectrum.h"
+#include "fft_magnitudes.h"
 
 #include <cmath>
 #include <complex>
