@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/app_address.h"
@@ -43,30 +44,48 @@ void finish_not_found(WebKitURISchemeRequest* request, std::string_view address)
   g_error_free(error);
 }
 
-RawBody read_body(WebKitURISchemeRequest* request) {
+// The whole request body; nothing when it could not be read (error says why).
+std::optional<RawBody> read_body(WebKitURISchemeRequest* request, std::string& error) {
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return {};
+  if (!body) return RawBody{};
   GOutputStream* sink = g_memory_output_stream_new_resizable();
+  GError* failure = nullptr;
   g_output_stream_splice(sink, body, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
                                                                            G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                         nullptr, nullptr);
-  auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
-  auto* data = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
-  RawBody bytes(data, data + g_memory_output_stream_get_data_size(memory));
+                         nullptr, &failure);
+  std::optional<RawBody> bytes;
+  if (failure) {
+    error = failure->message;
+    g_error_free(failure);
+  } else {
+    auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
+    auto* data = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
+    bytes.emplace(data, data + g_memory_output_stream_get_data_size(memory));
+  }
   g_object_unref(sink);
   g_object_unref(body);
   return bytes;
 }
 
+void answer(WebKitURISchemeRequest* request, const BridgeAnswer& answer) {
+  std::string json = answer.envelope().dump(-1, ' ', false, Json::error_handler_t::replace);
+  finish(request, std::vector<std::uint8_t>(json.begin(), json.end()), "application/json");
+}
+
 void take_raw_call(WebKitURISchemeRequest* request, std::string_view address, GtkShell& shell) {
   std::string encoded(address.substr(kRawCallPath.size()));
-  char* command = g_uri_unescape_string(encoded.c_str(), nullptr);
-  BridgeCall call{command ? command : "", read_body(request)};
-  g_free(command);
+  char* unescaped = g_uri_unescape_string(encoded.c_str(), nullptr);
+  std::string command = unescaped ? unescaped : "";
+  g_free(unescaped);
+  std::string error;
+  auto body = read_body(request, error);
+  if (!body) {
+    answer(request, BridgeAnswer::failure("Could not read the request body of " + command + ": " + error));
+    return;
+  }
   g_object_ref(request);
-  shell.route(std::move(call), [request](BridgeAnswer answer) {
-    std::string json = answer.envelope().dump(-1, ' ', false, Json::error_handler_t::replace);
-    finish(request, std::vector<std::uint8_t>(json.begin(), json.end()), "application/json");
+  shell.route({command, std::move(*body)}, [request](BridgeAnswer given) {
+    answer(request, given);
     g_object_unref(request);
   });
 }
