@@ -1,11 +1,18 @@
 // The main page module: the session's tracks and their list in the sidebar, selecting and
-// removing tracks, and file intake by the file dialog and by drops.
+// removing tracks, file intake by the file dialog and by drops, the processing queue that
+// prepares each track, and the tempo and key controls of the selected track.
+import { analyze, analyzeKeyFinder } from './analysis-clients.js';
+import { resampleForAnalysis } from './analysis-input.js';
 import { tempoText } from './audio.js';
 import { $ } from './dom.js';
 import { displayKey, startKeySpelling } from './key-spelling.js';
+import { chooseKey, multiply, typeTempo } from './manual-edits.js';
+import { createProcessingQueue } from './processing-queue.js';
 import { WAIT_MESSAGE, admitFiles, canExport, createTrack, firstDecodedId, isBusy } from './session.js';
 import { symbol } from './symbol.js';
+import { NOTES } from './tonal-analysis.js';
 import { toast } from './toast.js';
+import { decodeTrack } from './track-decoding.js';
 
 // The session: tracks in the order they were added, and the id of the selected one.
 export const tracks = [];
@@ -80,13 +87,32 @@ export function updateList() {
   $('tracks').replaceChildren(...tracks.map(trackRow));
 }
 
+function reanalyzeLabel(track) {
+  if (track.status === 'queued') return 'Analyse vorgemerkt';
+  return isBusy(track) ? 'Analyse läuft …' : 'Erneut analysieren';
+}
+
+// The tempo and key controls show the track's values; while it is busy they are disabled.
+function showTrackControls(track) {
+  // A field that already holds the tempo keeps its text, so that a redraw for another
+  // track does not rewrite a number being typed.
+  if (Number($('bpm').value) !== track.bpm) $('bpm').value = track.bpm ? tempoText(track.bpm) : '';
+  $('key').value = track.key;
+  const busy = isBusy(track);
+  for (const id of ['bpm', 'key', 'half', 'double', 'reanalyze', 'remove']) $(id).disabled = busy;
+  $('reanalyze-label').textContent = reanalyzeLabel(track);
+  $('reanalyze').setAttribute('aria-busy', String(busy));
+}
+
 // Redraws the list and the editor from the selected track; the empty editor stands
 // whenever no decoded track is selected.
 export function render() {
   updateList();
-  const decoded = Boolean(current()?.buffer);
+  const track = current();
+  const decoded = Boolean(track?.buffer);
   $('editor-empty').hidden = decoded;
   $('editor-content').hidden = !decoded;
+  if (decoded) showTrackControls(track);
 }
 
 function select(track) {
@@ -117,13 +143,60 @@ function removeFailed(track) {
   render();
 }
 
+const queue = createProcessingQueue({
+  tracks,
+  current,
+  select: (track) => {
+    selected = track.id;
+  },
+  decode: decodeTrack,
+  resample: resampleForAnalysis,
+  analyze,
+  analyzeKeyFinder,
+  render,
+  updateList,
+  note: (text) => {
+    $('analysis-note').textContent = text;
+  },
+  toast,
+});
+
 // The files of one choice or one drop, in their order; each refusal replaces the toast
-// before it.
+// before it. The queue then takes the new tracks in their turn.
 function addFiles(files) {
   const { admitted, messages } = admitFiles([...files], tracks.length);
   for (const file of admitted) tracks.push(createTrack(file, crypto.randomUUID()));
   for (const message of messages) toast(message);
   updateList();
+  queue.processQueue();
+}
+
+// The key menu: "Bitte wählen" for no key, then every key name, major before minor.
+function fillKeyMenu() {
+  const options = [new Option('Bitte wählen', '')];
+  for (const note of NOTES) {
+    for (const mode of ['Major', 'Minor']) options.push(new Option(`${note} ${mode}`, `${note} ${mode}`));
+  }
+  $('key').replaceChildren(...options);
+}
+
+// What the manual edits need of the page.
+const edits = {
+  redraw: updateList,
+  showStatus: (id, text) => {
+    $(id).textContent = text;
+  },
+  showTempo: (bpm) => {
+    $('bpm').value = tempoText(bpm);
+  },
+  toast,
+};
+
+// The controls sit in the editor, shown only for a decoded track, and are disabled while
+// it is busy.
+function editSelected(edit) {
+  const track = current();
+  if (track?.buffer && !isBusy(track)) edit(track);
 }
 
 function acceptDrops(zone) {
@@ -157,6 +230,12 @@ acceptDrops($('editor-empty'));
 window.addEventListener('dragover', (event) => event.preventDefault());
 window.addEventListener('drop', (event) => event.preventDefault());
 $('remove').addEventListener('click', removeSelected);
+$('reanalyze').addEventListener('click', () => queue.reanalyze());
+$('bpm').addEventListener('input', () => editSelected((track) => typeTempo(track, $('bpm').value, edits)));
+$('half').addEventListener('click', () => editSelected((track) => multiply(track, 0.5, edits)));
+$('double').addEventListener('click', () => editSelected((track) => multiply(track, 2, edits)));
+$('key').addEventListener('change', () => editSelected((track) => chooseKey(track, $('key').value, edits)));
 
+fillKeyMenu();
 startKeySpelling(render);
 render();

@@ -42,7 +42,8 @@ function isDamaged(buffer, probe) {
   return buffer.length === 0 || probe.cutShort || buffer.length < declaredFrames - CODEC_SLACK_FRAMES;
 }
 
-function channelsOf(buffer) {
+// The decoded audio's channels, as views (not copies).
+export function channelsOf(buffer) {
   return Array.from({ length: buffer.numberOfChannels }, (_, channel) => buffer.getChannelData(channel));
 }
 

@@ -16,7 +16,7 @@ worker="$vendor/keyFinderProgressiveWorker.js"
 
 # Rebuilt only when a source changed since the last build.
 if [ -f "$worker" ] && [ -f "$vendor/KEYFINDER-LICENSE.txt" ] &&
-  [ -z "$(find keyfinder LICENSE "$0" -newer "$worker" -print -quit)" ]; then
+  [ -z "$(find keyfinder LICENSE "$0" -newer "$vendor/KEYFINDER-LICENSE.txt" -print -quit)" ]; then
   exit 0
 fi
 
@@ -33,6 +33,12 @@ emcc -std=c++20 -O3 -Wall -Wextra \
 
 {
   echo "keyFinderProgressiveWorker.js: Brelvane's own key estimator (keyfinder/), part of Brelvane, AGPL-3.0-or-later."
+  echo "The script also carries the Emscripten runtime and compiled parts of musl libc and LLVM libc++;"
+  echo "their notices follow the licence below."
   echo
   cat LICENSE
+  echo
+  echo "------------------------------------------------------------------------"
+  echo
+  cat /usr/share/doc/emscripten/copyright
 } > "$vendor/KEYFINDER-LICENSE.txt"

@@ -6,16 +6,23 @@ export function addFileInput() {
   document.body.prepend(input);
 }
 
-// Decodes file `index` to mono at 44,100 Hz, keeps a copy for the baseline and times the real
-// analysis worker from its creation to its reply.
+// Decodes file `index` as the processing queue does (at the file's own rate, then the mono
+// copy resampled to 44,100 Hz), keeps the channels for the key cross-check and a copy of the
+// mono signal for the baseline, and times the real analysis worker from its creation to its
+// reply. A file the engine cannot decode comes back with its error text and no samples.
 export async function analyzeFile(index, workerAddress) {
   const file = document.getElementById('bench-files').files[index];
-  const decoded = await new OfflineAudioContext(1, 1, 44100).decodeAudioData(await file.arrayBuffer());
-  const audio = new Float32Array(decoded.length);
-  for (let channel = 0; channel < decoded.numberOfChannels; channel += 1) {
-    const data = decoded.getChannelData(channel);
-    for (let i = 0; i < audio.length; i += 1) audio[i] += data[i] / decoded.numberOfChannels;
+  const [{ channelsOf, decodeTrack }, { monoSignal, resampleForAnalysis }] = await Promise.all([import('./track-decoding.js'), import('./analysis-input.js')]);
+  const track = { file, threshold: -60 };
+  try {
+    await decodeTrack(track, []);
+  } catch (error) {
+    return { name: file.name, seconds: 0, error: error.message };
   }
+  const { buffer } = track;
+  window.benchChannels = channelsOf(buffer);
+  window.benchRate = buffer.sampleRate;
+  const audio = (await resampleForAnalysis(monoSignal(window.benchChannels), buffer.sampleRate)).slice();
   window.benchAudio = audio.slice();
   const started = performance.now();
   const worker = new Worker(workerAddress);
@@ -27,7 +34,20 @@ export async function analyzeFile(index, workerAddress) {
   const analysisMs = performance.now() - started;
   worker.terminate();
   if (reply.type !== 'result') throw new Error(`analysis of ${file.name} failed: ${reply.message}`);
-  return { name: file.name, seconds: decoded.length / 44100, analysisMs, bpm: reply.result.bpm, key: reply.result.key };
+  return { name: file.name, seconds: buffer.duration, analysisMs, bpm: reply.result.bpm, key: reply.result.key };
+}
+
+// The key cross-check of the file that analyzeFile decoded, through the page's own client,
+// timed from its call to its answer. A failed cross-check is reported with its text.
+export async function keyCheckFile() {
+  const { analyzeKeyFinder } = await import('./analysis-clients.js');
+  const started = performance.now();
+  try {
+    const keyCheck = await analyzeKeyFinder(window.benchChannels, window.benchRate, () => {});
+    return { keyCheckMs: performance.now() - started, keyCheck };
+  } catch (error) {
+    return { keyCheckMs: performance.now() - started, keyCheck: '', keyCheckError: error.message };
+  }
 }
 
 // The baseline: essentia.js's RhythmExtractor2013 over the whole signal in a worker of its own,

@@ -22,6 +22,7 @@ import {
   writeBytes,
 } from '../web/support/audio-files.mjs';
 import { forEachEngine } from './harness/engines.mjs';
+import { holdQueue } from './hold-queue.mjs';
 
 const fixtures = fixtureFolder('intake-decoding');
 let formats;
@@ -85,6 +86,7 @@ async function decodeChosen(page, files) {
   const outcomes = [];
   for (const batch of batches(files)) {
     await page.goto('index.html');
+    await page.evaluate(holdQueue);
     await page.setInputFiles('#files', batch);
     outcomes.push(...(await page.evaluate(decodeSession, HANG_MS)));
   }
@@ -187,6 +189,7 @@ function decodeLast() {
 
 forEachEngine('refusals after the intake leave the rest of the session unchanged', async (page) => {
   await page.goto('index.html');
+  await page.evaluate(holdQueue);
   const good = formats.find((entry) => entry.name === 'pcm16.wav').file;
   await page.setInputFiles('#files', [good]);
   assert.deepEqual(await page.evaluate(decodeLast), { decoded: 44100 });
@@ -215,6 +218,7 @@ forEachEngine('refusals after the intake leave the rest of the session unchanged
 
 forEachEngine('a file that does not fit the session memory is refused; reaching the budget exactly fits', async (page) => {
   await page.goto('index.html');
+  await page.evaluate(holdQueue);
   const good = formats.find((entry) => entry.name === 'pcm16.wav').file; // 44,100 stereo frames
   const exactFillerFrames = (MEMORY_BUDGET_BYTES - 44100 * 2 * 4) / 8;
   // A decoded stereo track that leaves 8 bytes too little for the file.

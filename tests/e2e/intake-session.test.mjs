@@ -8,6 +8,7 @@ import { after, before } from 'node:test';
 import { FORMAT_MESSAGE, MAX_FILE_BYTES, SESSION_FULL_MESSAGE, WAITING_MESSAGE, WAIT_MESSAGE } from '../../desktop-dist/session.js';
 import { fixtureFolder, toneWav } from '../web/support/audio-files.mjs';
 import { forEachEngine } from './harness/engines.mjs';
+import { holdQueue } from './hold-queue.mjs';
 
 const fixtures = fixtureFolder('intake-session');
 let tone;
@@ -80,6 +81,7 @@ const EMPTY = { count: '00', libraryEmpty: true, ready: '0 bereit', exportAll: f
 
 forEachEngine('an empty session, then files chosen in the dialog become waiting tracks', async (page) => {
   await page.goto('index.html');
+  await page.evaluate(holdQueue);
   assert.deepEqual(await page.evaluate(pageState), EMPTY);
 
   await page.setInputFiles('#files', [sparse('Loop.MP3', 10), sparse('notes.txt', 10), sparse('take.Wave', 10), sparse('song.aiff', 10)]);
@@ -116,6 +118,7 @@ forEachEngine('an empty session, then files chosen in the dialog become waiting 
 
 forEachEngine('the size limit, and the 12 tracks of a session', async (page) => {
   await page.goto('index.html');
+  await page.evaluate(holdQueue);
   await page.setInputFiles('#files', [sparse('exact.wav', MAX_FILE_BYTES), sparse('over.wav', MAX_FILE_BYTES + 1)]);
   let state = await page.evaluate(pageState);
   assert.deepEqual([state.names, state.toast], [['exact.wav'], 'over.wav: maximal 250 MB pro Track.']);
@@ -145,6 +148,7 @@ forEachEngine('the size limit, and the 12 tracks of a session', async (page) => 
 
 forEachEngine('drops on the two zones add files; drops anywhere else are ignored', async (page) => {
   await page.goto('index.html');
+  await page.evaluate(holdQueue);
   const one = [{ name: 'dropped.flac', size: 10 }];
   // Hovering marks the zone; leaving onto an element inside it keeps the mark.
   const hover = await page.evaluate(() => {
@@ -226,6 +230,7 @@ forEachEngine('each row shows its status; the counters count exportable tracks',
   await page.goto('index.html');
   await page.evaluate(() => localStorage.setItem('brv-key-spelling', 'flat'));
   await page.goto('index.html');
+  await page.evaluate(holdQueue);
   const names = ['tone.wav', 'unrated.wav', 'decoding.wav', 'failed.wav', 'failed-audio.wav', 'analyzing.wav'];
   await page.setInputFiles('#files', [tone, ...names.slice(1).map((name) => sparse(name, 10))]);
   await page.evaluate(arrangeStates);
@@ -251,6 +256,7 @@ forEachEngine('each row shows its status; the counters count exportable tracks',
 
 forEachEngine('selecting a row, and the rules of both remove buttons', async (page) => {
   await page.goto('index.html');
+  await page.evaluate(holdQueue);
   await page.setInputFiles('#files', [tone, sparse('waiting.wav', 10), tone, sparse('failed.wav', 10)]);
   await page.evaluate(async () => {
     const [app, { decodeTrack }] = await Promise.all([import('./app.js'), import('./track-decoding.js')]);

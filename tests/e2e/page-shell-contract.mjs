@@ -83,7 +83,8 @@ const cards = [
   ['#tempo-status + div#tempo-confidence.confidence', '', { role: 'meter', 'aria-label': 'Sicherheit der BPM-Erkennung', 'aria-valuemin': '0', 'aria-valuemax': '100', hidden: true }],
   ['#tempo-confidence > span:only-child:empty', '', {}],
   ['.analysis-cards > div.key-card:last-child > label[for="key"]', 'TONART / KEY', {}],
-  ['.key-card > div.bpm-row.key-row > select#key:empty', '', {}],
+  // Empty in the skeleton; the main module fills the key menu at start.
+  ['.key-card > div.bpm-row.key-row > select#key', null, {}],
   ['#key + button#key-info.key-info', 'info', { type: 'button', 'aria-expanded': 'false', 'aria-controls': 'key-more', title: 'Nächste und harmonisch passende Tonarten', hidden: true }],
   icon('#key-info', 'info'),
   ['#key-info + div.headroom-segment.bpm-factor', '♯ ♭', { role: 'group', 'aria-label': 'Tonart mit Kreuz oder b anzeigen' }],
@@ -183,7 +184,7 @@ const aboutAndToast = [
   ['.desktop-modal-head > button#about-close.icon-button', 'close', { type: 'button', 'aria-label': 'Über schließen' }],
   ['#about-close > span.material-symbols-rounded:not([aria-hidden])', 'close', {}],
   ['.desktop-modal-card > p:nth-of-type(1)', 'BRV verarbeitet deine Audiodateien vollständig lokal.', {}],
-  ['.desktop-modal-card > p:nth-of-type(2)', 'Analyse: Essentia.js (AGPL-3.0) und webKeyFinder/libKeyFinder (GPL-3.0). ZIP: fflate (MIT). Metadaten: music-metadata (MIT).', {}],
+  ['.desktop-modal-card > p:nth-of-type(2)', 'Analyse: Essentia.js (AGPL-3.0) und der eigene Tonart-Gegencheck von Brelvane (AGPL-3.0). ZIP: fflate (MIT). Metadaten: music-metadata (MIT).', {}],
   ['.desktop-modal-card > div.desktop-license-links > a:nth-child(1)', 'Essentia-Lizenz', { href: 'vendor/ESSENTIA-LICENSE.txt', target: '_blank' }],
   ['.desktop-license-links > a:nth-child(2)', 'KeyFinder-Lizenz', { href: 'vendor/KEYFINDER-LICENSE.txt', target: '_blank' }],
   ['.desktop-license-links > a:nth-child(3)', 'fflate-Lizenz', { href: 'vendor/FFLATE-LICENSE.txt', target: '_blank' }],

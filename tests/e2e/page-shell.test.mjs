@@ -256,7 +256,7 @@ forEachEngine('the key spelling switch respells the key options and survives a r
       document.getElementById('editor-empty').hidden = true;
       document.getElementById('editor-content').hidden = false;
       const keys = ['C# Major', 'A# Minor', 'A Minor'].map((key) => new Option('?', key));
-      document.getElementById('key').append(new Option('Bitte wählen', ''), ...keys);
+      document.getElementById('key').replaceChildren(new Option('Bitte wählen', ''), ...keys);
     });
   const state = () =>
     page.evaluate(() => ({
@@ -265,18 +265,21 @@ forEachEngine('the key spelling switch respells the key options and survives a r
       stored: localStorage.getItem('brv-key-spelling'),
       texts: [...document.getElementById('key').options].map((option) => option.text),
     }));
+  // The page's own menu at start: no key, then each key name, major before minor.
+  const keyMenu = (spelled) => ['Bitte wählen', ...['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'].flatMap((note) => [`${spelled(note)} Major`, `${spelled(note)} Minor`])];
+  const flat = (note) => ({ 'C#': 'Db', 'D#': 'Eb', 'F#': 'Gb', 'G#': 'Ab', 'A#': 'Bb' })[note] ?? note;
 
   await showEditorWithKeys();
   await page.click('#key-flat');
   assert.deepEqual(await state(), { sharp: 'false', flat: 'true', stored: 'flat', texts: ['Bitte wählen', 'Db Major', 'Bb Minor', 'A Minor'] });
   await page.goto('index.html');
-  assert.deepEqual(await state(), { sharp: 'false', flat: 'true', stored: 'flat', texts: [] });
+  assert.deepEqual(await state(), { sharp: 'false', flat: 'true', stored: 'flat', texts: keyMenu(flat) });
 
   await showEditorWithKeys();
   await page.click('#key-sharp');
   assert.deepEqual(await state(), { sharp: 'true', flat: 'false', stored: 'sharp', texts: ['Bitte wählen', 'C# Major', 'A# Minor', 'A Minor'] });
   await page.goto('index.html');
-  assert.deepEqual(await state(), { sharp: 'true', flat: 'false', stored: 'sharp', texts: [] });
+  assert.deepEqual(await state(), { sharp: 'true', flat: 'false', stored: 'sharp', texts: keyMenu((note) => note) });
 });
 
 async function aboutOpen(page) {
