@@ -43,8 +43,10 @@ function pollScript(id) {
   return `const slots = window.${outcomeSlot};
 if (!slots || !(${id} in slots)) return { error: 'the page was replaced before the function settled' };
 const outcome = slots[${id}];
-if (outcome) delete slots[${id}];
-return outcome;`;
+if (!outcome) return null;
+delete slots[${id}];
+// Handed over as JSON text: the page's own serialisation, not the driver's.
+return JSON.stringify(outcome);`;
 }
 
 class HostPage {
@@ -68,7 +70,10 @@ class HostPage {
     evaluations += 1;
     const id = evaluations;
     await this.session.executeSync(startScript(fn, args, id));
-    const outcome = await pollUntil(() => this.session.executeSync(pollScript(id)), {
+    const outcome = await pollUntil(async () => {
+      const polled = await this.session.executeSync(pollScript(id));
+      return typeof polled === 'string' ? JSON.parse(polled) : polled;
+    }, {
       timeoutMs: scriptTimeoutMs,
       intervalMs: 20,
       what: 'the page function in the host',
