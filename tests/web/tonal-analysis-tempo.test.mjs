@@ -11,10 +11,9 @@ import {
   tempoResult,
   tempoSections,
 } from '../../desktop-dist/tonal-analysis.js';
+import { near } from './support/near.mjs';
 
 const rate = 44100;
-const near = (actual, expected, tolerance, what) =>
-  assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not within ${tolerance} of ${expected}`);
 
 test('tempo sections: count, length and starts by duration', () => {
   // duration s → section starts in s, or null for one section over the whole signal

@@ -18,10 +18,9 @@ import {
   tuningCounts,
   wrap,
 } from '../../desktop-dist/tonal-analysis.js';
+import { near } from './support/near.mjs';
 
 const rate = 44100;
-const near = (actual, expected, tolerance, what) =>
-  assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not within ${tolerance} of ${expected}`);
 const atCents = (offset) => 440 * 2 ** (offset / 1200);
 
 test('tonal sections and tuning windows', () => {
