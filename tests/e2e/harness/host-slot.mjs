@@ -1,12 +1,15 @@
-// Only one host may run at a time on this machine: a second start would be handed over
+// Only one host of a checkout may run at a time: a second start would be handed over
 // to the running one (single instance) and end at once. Test files run in parallel, so
-// every start of the host takes this slot first.
+// every start of the host takes this slot first. Each checkout has a slot of its own.
 import { mkdtemp, readFile, rename, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import { createHash } from 'node:crypto';
 import { pollUntil } from './bounded.mjs';
+import { repoRoot } from './locations.mjs';
 
-const slotDir = path.join(os.tmpdir(), 'brelvane-host-slot');
+const checkout = createHash('sha256').update(repoRoot).digest('hex').slice(0, 12);
+const slotDir = path.join(os.tmpdir(), `brelvane-host-slot-${checkout}`);
 const waitMs = 300_000;
 
 function isRunning(pid) {
