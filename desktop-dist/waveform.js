@@ -45,40 +45,22 @@ function verticalLine(ctx, x, h, colour, width = 1) {
   ctx.stroke();
 }
 
-// One column per pixel, in two paths (before and from Sample 0) so that the whole outline
-// costs two fills.
+// One column per pixel, each a filled rectangle one pixel wide: on whole pixels that is the
+// engines' fastest fill. Columns before Sample 0 come first, so the colour changes once.
 function paintColumns(ctx, scene) {
   const { w, h, a, b, samples, start, gain } = scene;
   const { bucket, step } = columnReading(b - a, w);
-  const before = new ColumnBatch(ctx);
-  const from = new ColumnBatch(ctx);
+  ctx.fillStyle = COLOURS.columnBefore;
+  let before = true;
   for (let column = 0; column < w; column += 1) {
     const [begin, end] = columnSpan(column, a, b, w, bucket);
+    if (before && begin >= start) {
+      before = false;
+      ctx.fillStyle = COLOURS.columnFrom;
+    }
     const [min, max] = columnExtent(samples, begin, end, step);
     const top = valueY(max, h, gain);
-    (begin < start ? before : from).add(column, top, valueY(min, h, gain) - top);
-  }
-  before.fill(COLOURS.columnBefore);
-  from.fill(COLOURS.columnFrom);
-}
-
-// Rectangles collected first and filled at once.
-class ColumnBatch {
-  constructor(ctx) {
-    this.ctx = ctx;
-    this.rects = [];
-  }
-
-  add(x, y, height) {
-    this.rects.push(x, y, height);
-  }
-
-  fill(colour) {
-    const { ctx, rects } = this;
-    ctx.fillStyle = colour;
-    ctx.beginPath();
-    for (let i = 0; i < rects.length; i += 3) ctx.rect(rects[i], rects[i + 1], 1, rects[i + 2]);
-    ctx.fill();
+    ctx.fillRect(column, top, 1, valueY(min, h, gain) - top);
   }
 }
 
@@ -172,6 +154,12 @@ export function drawWaveform(track, view) {
     sampleRate: buffer.sampleRate,
     loop,
   });
-  $('wave-start').textContent = secondsText(a, buffer.sampleRate);
-  $('wave-end').textContent = secondsText(b, buffer.sampleRate);
+  showText($('wave-start'), secondsText(a, buffer.sampleRate));
+  showText($('wave-end'), secondsText(b, buffer.sampleRate));
+}
+
+// An unchanged legend is left alone, so that a redraw per frame does not make the page lay
+// itself out again on the next size query.
+function showText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
 }
