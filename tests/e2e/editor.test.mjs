@@ -81,6 +81,15 @@ function input(id, value, type = 'input') {
   element.dispatchEvent(new Event(type, { bubbles: true }));
 }
 
+function mixer() {
+  const $ = (id) => document.getElementById(id);
+  return {
+    hidden: $('transport-mix').hidden,
+    audio: [$('audio-volume').value, $('audio-volume-value').textContent],
+    metronome: [$('metronome-volume').value, $('metronome-volume-value').textContent],
+  };
+}
+
 function doubleClick(selector) {
   document.querySelector(selector).dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
 }
@@ -157,6 +166,14 @@ forEachEngine('a ready track: technical line, Sample 0 line, export name after t
   await page.evaluate(doubleClick, '.wave-gain-control');
   state = await page.evaluate(editorState);
   assert.deepEqual([state.zoom, state.gain, state.legend], [['0', '1×'], ['1', '1×'], ['0.000 s', '9.000 s']]);
+
+  // The mixer stays hidden with the metronome off; its sliders and resets still hold.
+  await page.evaluate(input, 'audio-volume', '0');
+  await page.evaluate(input, 'metronome-volume', '15');
+  assert.deepEqual(await page.evaluate(mixer), { hidden: true, audio: ['0', '0%'], metronome: ['15', '15%'] });
+  await page.evaluate(doubleClick, 'label[for="audio-volume"]');
+  await page.evaluate(doubleClick, 'label[for="metronome-volume"]');
+  assert.deepEqual(await page.evaluate(mixer), { hidden: true, audio: ['40', '40%'], metronome: ['60', '60%'] });
   assert.deepEqual(await page.consoleErrors(), []);
 });
 
