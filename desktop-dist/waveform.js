@@ -45,8 +45,9 @@ function verticalLine(ctx, x, h, colour, width = 1) {
   ctx.stroke();
 }
 
-// One column per pixel, each a filled rectangle one pixel wide: on whole pixels that is the
-// engines' fastest fill. Columns before Sample 0 come first, so the colour changes once.
+// One column per pixel, each a rectangle one pixel wide on whole pixels, which the engines
+// fill without smoothing its edges. Columns before Sample 0 come first, so the colour
+// changes once.
 function paintColumns(ctx, scene) {
   const { w, h, a, b, samples, start, gain } = scene;
   const { bucket, step } = columnReading(b - a, w);
