@@ -39,6 +39,11 @@ test('the zoom window runs from the whole track at 0 to 20 ms at 100, and its re
     assert.equal(zoomReadout(subject), readout, `zoom ${waveZoom} of ${audio.length}`);
   }
   assert.equal(zoomSamples(track({})), 0);
+  // An empty buffer has an empty window at every zoom, never one of no number.
+  for (const waveZoom of [0, 50, 100]) {
+    const empty = track({ buffer: buffer(0, 44100), waveZoom });
+    assert.deepEqual([zoomSamples(empty), range(empty)], [0, [0, 0]], `zoom ${waveZoom}`);
+  }
 });
 
 test('the window puts its focus 35 % from the left unless it meets an end of the track', () => {

@@ -246,3 +246,8 @@ test('the grid, with bar lines on Sample 0, and the play head, unclamped', () =>
   assert.deepEqual(verticalsAt(painted, '#c5f46716'), [0, 12.5, 37.5, 50, 62.5, 87.5, 100]);
   assert.deepEqual(verticalsAt(painted, '#fff'), [112.5]);
 });
+
+test('an empty window paints the centre line and nothing else', () => {
+  const painted = paint({ samples: new Float32Array(0), a: 0, b: 0, gridBpm: 120, playhead: 0 });
+  assert.deepEqual(painted, [{ line: [0, 50, 100, 50], colour: '#293127' }]);
+});
