@@ -1,6 +1,7 @@
 // The main page module: the session's tracks and their list in the sidebar, selecting and
 // removing tracks, file intake by the file dialog and by drops, the processing queue that
-// prepares each track, the editor of the selected track with its waveform, and playback.
+// prepares each track, the editor of the selected track with its waveform, playback with
+// the metronome, the loop previews and the key details.
 import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
 import { tempoText } from './audio.js';
@@ -15,9 +16,13 @@ import {
   updateZoomUI,
   watchGainSliderLength,
 } from './editor-controls.js';
-import { zoomLevel } from './editor-view.js';
+import { range, zoomLevel } from './editor-view.js';
+import { placeKeyInfo, updateKeyMore, watchKeyMore } from './key-more.js';
 import { displayKey, startKeySpelling } from './key-spelling.js';
+import { ensureLoopRange, tempoUsable } from './loop-placement.js';
+import { createLoopPreview } from './loop-preview.js';
 import { chooseKey, multiply, typeTempo } from './manual-edits.js';
+import { createMetronome } from './metronome.js';
 import { AUDIO_MIX_DEFAULT, METRONOME_MIX_DEFAULT, createPlayback } from './playback.js';
 import { createProcessingQueue } from './processing-queue.js';
 import { WAIT_MESSAGE, admitFiles, canExport, createTrack, firstDecodedId, isBusy } from './session.js';
@@ -136,6 +141,7 @@ export function render() {
   if (!decoded) return;
   showTrackHeading(track);
   showTrackControls(track);
+  updateKeyMore(track, isBusy(track));
   updateEdit();
 }
 
@@ -188,7 +194,30 @@ const playback = createPlayback({
   metronomeEnabled: () => metronomeEnabled,
   toast,
   changed: showPlayback,
+  startClicks: (track) => metronome.startMetronome(track),
+  stopClicks: () => metronome.clearMetronomeScheduler(),
 });
+
+const metronome = createMetronome({
+  enabled: () => metronomeEnabled,
+  timing: playback.timing,
+  clickOutput: playback.clickOutput,
+  setInterval: (fn, ms) => setInterval(fn, ms),
+  clearInterval: (id) => clearInterval(id),
+});
+
+// The metronome switch, one for the session: clicks join a playback at once and go when it
+// is switched off.
+function toggleMetronome() {
+  const track = current();
+  if (!track?.buffer || !tempoUsable(track.bpm)) return;
+  metronomeEnabled = !metronomeEnabled;
+  playback.applyMixer();
+  if (metronomeEnabled) metronome.startMetronome(track);
+  else metronome.clearMetronomeScheduler();
+  updateTransportUI(track);
+  draw();
+}
 
 export function play() {
   return playback.play(current());
@@ -240,6 +269,7 @@ const queue = createProcessingQueue({
   render,
   updateList,
   stop,
+  ensureLoopRange,
   note: (text) => {
     $('analysis-note').textContent = text;
   },
@@ -278,6 +308,9 @@ const edits = {
     $('bpm').value = tempoText(bpm);
   },
   toast,
+  ensureLoopRange,
+  startMetronome: (track) => metronome.startMetronome(track),
+  updateKeyMore: (track) => updateKeyMore(track, false),
 };
 
 // The controls sit in the editor, shown only for a decoded track, and are disabled while
@@ -346,6 +379,7 @@ watchGainSliderLength();
 new ResizeObserver(draw).observe($('wave'));
 
 $('play').addEventListener('click', play);
+$('metronome').addEventListener('click', toggleMetronome);
 // The mixer's levels; a double-click on either slider's label resets it.
 for (const [id, setLevel, level] of [
   ['audio-volume', playback.setAudioMix, AUDIO_MIX_DEFAULT],
@@ -361,5 +395,21 @@ for (const [id, setLevel, level] of [
 
 fillKeyMenu();
 startKeySpelling(render);
+watchKeyMore();
+placeKeyInfo();
 updateMixUI(playback.mix(), metronomeEnabled);
 render();
+
+// What the bar-segment overlay calls to preview loops; published last, once the page stands.
+window.__brvLoopPreview = createLoopPreview({
+  tracks,
+  current,
+  playing: playback.playing,
+  play,
+  stop,
+  range,
+  showLoop: (track) => {
+    updateTransportUI(track);
+    draw();
+  },
+});
