@@ -6,6 +6,7 @@ import { musicalLength } from './audio.js';
 import { $ } from './dom.js';
 import { lengthText, trimReadout } from './length-readout.js';
 import { segmentAt, segmentPaint, segmentsOf } from './loop-overlay-layout.js';
+import { fitBackingStore } from './waveform.js';
 
 const REFRESH_MS = 250;
 const LABEL_FONT = '600 10px Arial';
@@ -64,16 +65,7 @@ function createOverlay({ wave, frame, preview }) {
     const width = Math.max(1, wave.clientWidth);
     const height = Math.max(1, wave.clientHeight);
     Object.assign(overlay.style, { left: `${wave.offsetLeft}px`, top: `${wave.offsetTop}px`, width: `${width}px`, height: `${height}px` });
-    const ratio = window.devicePixelRatio || 1;
-    const pixelWidth = Math.round(width * ratio);
-    const pixelHeight = Math.round(height * ratio);
-    if (overlay.width !== pixelWidth || overlay.height !== pixelHeight) {
-      overlay.width = pixelWidth;
-      overlay.height = pixelHeight;
-    }
-    const ctx = overlay.getContext('2d');
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    return { ctx, width, height };
+    return { ctx: fitBackingStore(overlay, width, height), width, height };
   }
 
   function paintSegment(ctx, paint, height) {

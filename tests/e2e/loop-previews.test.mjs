@@ -50,11 +50,17 @@ before(() => {
 });
 after(() => fixtures.remove());
 
-async function readyTrack(page, file) {
+async function readyTrack(page, file, results = [RESULT]) {
   await page.goto('index.html');
-  await page.evaluate(answerAnalyses, [RESULT]);
+  await page.evaluate(answerAnalyses, results);
   await page.setInputFiles('#files', [file]);
   await pollUntil(() => page.evaluate(allReady, 1), { timeoutMs: READY_MS, what: 'the track ready' });
+}
+
+// The overlay and the readout follow the track within their 250 ms refresh; both are drawn
+// in the same run.
+function segmentsDrawn(page) {
+  return pollUntil(() => page.evaluate(() => !document.getElementById('length-info').hidden), { timeoutMs: 5000, what: 'the segments drawn' });
 }
 
 // Page function: the preview state, and the overlay's alpha at its centre (the fill of the
@@ -68,11 +74,12 @@ function previewSeen() {
 
 forEachEngine('a click on a bar segment loops and marks it; a second click stops it and clears the loop', async (page) => {
   await readyTrack(page, music);
-  // The readout follows within its 250 ms refresh: about 10.5 bars from Sample 0.
-  const shown = await pollUntil(() => page.evaluate(() => {
-    const info = document.getElementById('length-info');
-    return !info.hidden && { length: info.textContent, trim: document.getElementById('trim-info').textContent };
-  }), { timeoutMs: 5000, what: 'the length readout' });
+  // About 10.5 bars from Sample 0.
+  await segmentsDrawn(page);
+  const shown = await page.evaluate(() => ({
+    length: document.getElementById('length-info').textContent,
+    trim: document.getElementById('trim-info').textContent,
+  }));
   assert.match(shown.length, /^10\.\d+ Bars · 4[12](\.\d)? Beats$/);
   assert.match(shown.trim, /^Sample 0 automatisch · \d+\.\d\d ms entfernt$/);
   await page.screenshot(path.join(resultsDir, `loop-previews-overlay-${page.engine}.png`));
@@ -124,18 +131,21 @@ forEachEngine('the key details of a ready track: next keys, harmonic keys and th
   assert.deepEqual(await page.consoleErrors(), []);
 });
 
-forEachEngine('a successful re-analysis of a track whose loop is on re-places the loop on the grid', async (page) => {
-  await readyTrack(page, music);
-  await page.evaluate(() => window.__brvLoopPreview.preview(window.__brvLoopPreview.getState().start + 4 * 88200, window.__brvLoopPreview.getState().start + 5 * 88200));
+forEachEngine('a successful re-analysis of a track whose loop is on re-places the loop on the grid of the new tempo', async (page) => {
+  await readyTrack(page, music, [RESULT, { ...RESULT, bpm: 100 }]);
+  await segmentsDrawn(page);
+  await page.click('#loop-wave-overlay');
+  await pollUntil(async () => (await page.evaluate(previewSeen)).playing, { timeoutMs: 10_000, what: 'bars 5–8 looping' });
   await page.click('#reanalyze');
   await pollUntil(() => page.evaluate(allReady, 1), { timeoutMs: READY_MS, what: 'the track ready again' });
   const track = await page.evaluate(() =>
     import('./app.js').then(({ current }) => {
       const t = current();
-      return { status: t.status, message: t.message, loopEnabled: t.loopEnabled, from: t.loopStart - t.start, length: t.loopEnd - t.loopStart };
+      return { status: t.status, bpm: t.bpm, loopEnabled: t.loopEnabled, from: t.loopStart - t.start, length: t.loopEnd - t.loopStart };
     }),
   );
-  assert.deepEqual(track, { status: 'ready', message: 'Bereit', loopEnabled: true, from: 4 * 88200, length: 16 * 22050 });
+  // At 100 BPM a beat is 26,460 samples: bar 5's start (352,800 from Sample 0) is nearest beat 13.
+  assert.deepEqual(track, { status: 'ready', bpm: 100, loopEnabled: true, from: 13 * 26460, length: 16 * 26460 });
   assert.deepEqual(await page.consoleErrors(), []);
 });
 
