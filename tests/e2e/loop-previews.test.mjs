@@ -1,5 +1,5 @@
 // Loop previews, the metronome and the key details in each engine: a click on a bar segment
-// loops it and marks it, a second click stops it; the overlay over the waveform (screenshots
+// loops it and marks it, a second click stops it; the metronome switch; the overlay over the waveform (screenshots
 // to look at); the length readout; the key details of a ready track; a re-analysis of a
 // track whose loop is on; and, rendered offline in Chromium, every click of the metronome on
 // the Sample 0 grid of the track it plays with. The analyses are stand-ins with a fixed
@@ -101,6 +101,16 @@ forEachEngine('a click on a bar segment loops and marks it; a second click stops
   }, { timeoutMs: 10_000, what: 'the preview stopped' });
   assert.deepEqual([stopped.previewActive, stopped.loopStart, stopped.loopEnd], [false, 0, 0]);
   assert.ok(stopped.alpha < 40, `the segment is no longer marked (alpha ${stopped.alpha})`);
+
+  // The metronome switch: pressed with the mixer shown, then off again.
+  const metronome = () => ({
+    pressed: document.getElementById('metronome').getAttribute('aria-pressed'),
+    mixerShown: !document.getElementById('transport-mix').hidden,
+  });
+  await page.click('#metronome');
+  assert.deepEqual(await page.evaluate(metronome), { pressed: 'true', mixerShown: true });
+  await page.click('#metronome');
+  assert.deepEqual(await page.evaluate(metronome), { pressed: 'false', mixerShown: false });
   assert.deepEqual(await page.consoleErrors(), []);
 });
 
