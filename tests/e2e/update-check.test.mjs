@@ -191,7 +191,9 @@ describe('update check in the host', { skip, timeout: testTimeoutMs * 3 }, () =>
       state.release = release.bytes;
       state.requests.length = 0;
       await startCheck(page, 'en');
-      await press(await promptOf(pid, 'Update available'), 'Escape');
+      const prompt = await promptOf(pid, 'Update available');
+      await assertPageUsable(page); // the open prompt blocks neither the window nor other calls
+      await press(prompt, 'Escape');
       assert.deepEqual(await outcomeOf(page), { answer: null });
       assert.deepEqual(state.requests, ['/brv/downloads/latest.json']);
       await assertProgramUnchanged(program, appFolder);
