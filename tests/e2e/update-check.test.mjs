@@ -154,6 +154,11 @@ describe('update check in the host', { skip, timeout: testTimeoutMs * 3 }, () =>
       const noOffer = [
         { manifest: '<html>busy</html>', language: 'de', outcome: { rejection: 'Update-Prüfung fehlgeschlagen: the release manifest is not JSON' } },
         { manifest: '{"version":"9.0.0"}', language: 'en', outcome: { rejection: 'Update check failed: the release manifest has no "platforms" object' } },
+        {
+          manifest: 'x'.repeat(2 * 1024 * 1024),
+          language: 'en',
+          outcome: { rejection: `Update check failed: the server sent more than 1048576 bytes for ${server.endpoint}` },
+        },
         { manifest: manifest('1.1.0', release.signature), language: 'en', outcome: { answer: null } },
         { manifest: manifest('1.0.9', release.signature), language: 'de', outcome: { answer: null } },
       ];
@@ -174,10 +179,11 @@ describe('update check in the host', { skip, timeout: testTimeoutMs * 3 }, () =>
         { name: 'another key', signature: release.otherSignature, bytes: release.bytes, text: /^Update konnte nicht installiert werden: the release was signed with another key/ },
         { name: 'tampered file', signature: release.signature, bytes: Buffer.concat([release.bytes, Buffer.from('!')]), text: /^Update konnte nicht installiert werden: the release file does not match its signature$/ },
         { name: 'tampered comment', signature: release.signature.replace('timestamp:1', 'timestamp:2'), bytes: release.bytes, text: /trusted comment does not match its global signature$/ },
+        { name: 'redirect to HTTP', signature: release.signature, bytes: release.bytes, url: server.redirectUrl, text: /^Update konnte nicht installiert werden: the server redirected to an address that is not HTTPS$/ },
         { name: 'unsigned', signature: '', bytes: release.bytes, text: /^Update konnte nicht installiert werden: the release signature is not a minisign signature$/ },
       ];
-      for (const { name, signature, bytes, text } of refused) {
-        state.manifest = manifest('1.2.0', signature);
+      for (const { name, signature, bytes, url, text } of refused) {
+        state.manifest = manifest('1.2.0', signature, url);
         state.release = bytes;
         await startCheck(page, 'de');
         await press(await promptOf(pid, 'Update verfügbar'), 'Return');

@@ -49,9 +49,11 @@ export async function makeSigningKey(folder, name) {
 
 export const manifestPath = '/brv/downloads/latest.json';
 export const releasePath = '/brv/downloads/brelvane-linux-x86_64';
+// Redirects to the release over plain HTTP.
+export const redirectPath = '/brv/downloads/redirect-to-http';
 
-// Serves the manifest and the release that the test sets; with stall set, the manifest
-// request is accepted and never answered.
+// Serves the manifest and the release that the test sets, and a redirect of the release to
+// plain HTTP; with stall set, the manifest request is accepted and never answered.
 export async function startUpdateServer({ key, cert }) {
   const state = { manifest: '{}', release: Buffer.alloc(0), stall: false, requests: [] };
   const server = https.createServer({ key, cert }, (request, response) => {
@@ -59,6 +61,8 @@ export async function startUpdateServer({ key, cert }) {
     if (request.url === manifestPath) {
       if (state.stall) return;
       response.writeHead(200, { 'content-type': 'application/json' }).end(state.manifest);
+    } else if (request.url === redirectPath) {
+      response.writeHead(302, { location: `http://127.0.0.1:${server.address().port}${releasePath}` }).end();
     } else if (request.url === releasePath) {
       response.writeHead(200, { 'content-type': 'application/octet-stream' }).end(state.release);
     } else {
@@ -75,6 +79,7 @@ export async function startUpdateServer({ key, cert }) {
     origin,
     endpoint: `${origin}${manifestPath}`,
     releaseUrl: `${origin}${releasePath}`,
+    redirectUrl: `${origin}${redirectPath}`,
     close: () => {
       server.closeAllConnections();
       return new Promise((resolve) => server.close(resolve));
