@@ -63,6 +63,7 @@ bool GtkUpdatePlatform::confirm(const UpdatePrompt& prompt) {
 
 void GtkUpdatePlatform::restart() {
   auto arguments = own_arguments();
+  if (arguments.empty()) arguments.push_back(program_->string());
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
