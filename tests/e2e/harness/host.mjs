@@ -14,11 +14,13 @@ const sessionTimeoutMs = 30_000;
 const scriptTimeoutMs = 120_000;
 const pageLoadTimeoutMs = 30_000;
 
-const capabilities = {
-  browserName: 'Brelvane',
-  'webkitgtk:browserOptions': { binary: hostBinary, args: ['--automation'] },
-  timeouts: { script: scriptTimeoutMs, pageLoad: pageLoadTimeoutMs, implicit: 0 },
-};
+function capabilitiesFor(binary) {
+  return {
+    browserName: 'Brelvane',
+    'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+    timeouts: { script: scriptTimeoutMs, pageLoad: pageLoadTimeoutMs, implicit: 0 },
+  };
+}
 
 // A page function runs in two steps: a synchronous script starts it and parks its outcome
 // on the window, and short synchronous scripts poll for that outcome, so a long page
@@ -103,10 +105,10 @@ class HostPage {
   }
 }
 
-async function startSession(driver) {
+async function startSession(driver, binary) {
   try {
-    const session = await createSession(driver.baseUrl, capabilities, sessionTimeoutMs);
-    const hostPid = await pollUntil(() => childRunning(driver.pid, hostBinary), {
+    const session = await createSession(driver.baseUrl, capabilitiesFor(binary), sessionTimeoutMs);
+    const hostPid = await pollUntil(() => childRunning(driver.pid, binary), {
       timeoutMs: 5_000,
       what: 'finding the host process under the driver',
     });
@@ -118,17 +120,20 @@ async function startSession(driver) {
   }
 }
 
-export async function startHostEngine() {
+// binary and extraEnv let a test run another copy of the host, or set its test settings.
+export async function startHostEngine({ binary = hostBinary, extraEnv = {} } = {}) {
   await requireHostBinary();
-  const env = hostEnvironment();
+  const env = { ...hostEnvironment(), ...extraEnv };
   const slot = await acquireHostSlot();
   let driver = null;
   try {
     driver = await startWebKitDriver(env);
-    const { session, hostPid } = await startSession(driver);
+    const { session, hostPid } = await startSession(driver, binary);
     const page = new HostPage(session, hostPid);
     return {
       open: async () => ({ page, close: async () => {} }),
+      // What the driver and the host wrote, for failure messages.
+      output: () => driver.output(),
       // Stopping the driver's process group ends the host with it, whatever state the
       // session is in; ending the session politely is a test of its own.
       async close() {
