@@ -1,6 +1,7 @@
 // What every start of the desktop host needs: the built test binary and an X display.
 import { access, constants } from 'node:fs/promises';
 import { hostBinary } from './locations.mjs';
+import { languageEnvironment } from './system-language.mjs';
 
 export async function requireHostBinary() {
   try {
@@ -14,10 +15,11 @@ export async function requireHostBinary() {
   }
 }
 
-// The accessibility bus is not there under Xvfb; without this GTK waits for it.
+// The accessibility bus is not there under Xvfb; without this GTK waits for it. The
+// desktop language is the test file's choice.
 export function hostEnvironment() {
   if (!process.env.DISPLAY) {
     throw new Error('the host engine needs an X display: run the tests under xvfb-run -a -s "-screen 0 1920x1080x24"');
   }
-  return { ...process.env, NO_AT_BRIDGE: '1' };
+  return { ...languageEnvironment(process.env), NO_AT_BRIDGE: '1' };
 }

@@ -49,6 +49,9 @@ delete slots[${id}];
 return JSON.stringify(outcome);`;
 }
 
+// WebDriver's code points for the named keys that the page tests press.
+const webDriverKeys = { ArrowDown: '\uE015', ArrowUp: '\uE013', Enter: '\uE007', Escape: '\uE00C', Tab: '\uE004', Space: ' ' };
+
 class HostPage {
   engine = 'host';
 
@@ -84,6 +87,14 @@ class HostPage {
 
   async click(selector) {
     await this.session.clickElement(await this.session.findElement(selector));
+  }
+
+  // One key pressed and released where the focus is.
+  async press(key) {
+    const value = webDriverKeys[key] ?? key;
+    await this.session.performActions([
+      { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] },
+    ]);
   }
 
   async setInputFiles(selector, absolutePaths) {

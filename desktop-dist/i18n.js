@@ -1,0 +1,209 @@
+// The translation layer. Every module writes German into the page; this module, first of
+// all, decides the page language once and, in English mode, rewrites every text node and
+// the translated attributes to English, now and after every later change of the page.
+import { EN, EN_PATTERNS } from './i18n-english.js';
+
+export const SUPPORTED_LANGUAGES = new Set(['de', 'en']);
+export const TRANSLATED_ATTRIBUTES = ['title', 'aria-label', 'content', 'placeholder'];
+const LOCALES = { de: 'de-DE', en: 'en-US' };
+
+// Elements that show a name the user chose (a file name) keep it as it is.
+export const USER_NAME_SELECTOR = '[translate="no"], #track-name, .track strong';
+
+const PROGRESS_SUFFIX = ' …';
+const PART_SEPARATOR = ' · ';
+const SENTENCE_BREAK = /(?<=[.!?])\s+/;
+const SENTENCE_END = /[.!?…]$/;
+
+const ELEMENT_NODE = 1;
+const TEXT_NODE = 3;
+const DOCUMENT_NODE = 9;
+const SHOW_TEXT = 4;
+
+// German when the page address asks for it ("?lang=de"), otherwise when the first of the
+// preferred languages is German; English in every other case.
+export function detectLanguage({ search = '', languages = [] } = {}) {
+  const requested = new URLSearchParams(search).get('lang');
+  if (SUPPORTED_LANGUAGES.has(requested)) return requested;
+  const first = String(languages[0] ?? '').toLowerCase().split(/[-_]/)[0];
+  return first === 'de' ? 'de' : 'en';
+}
+
+export function runtimeLanguage() {
+  if (typeof window === 'undefined') return 'en';
+  const languages = navigator.languages?.length ? navigator.languages : [navigator.language];
+  return detectLanguage({ search: window.location.search, languages });
+}
+
+// An exact entry, else the first pattern rule that fits and changes the text.
+function translateKnown(text) {
+  const exact = EN.get(text);
+  if (exact !== undefined) return exact;
+  for (const rule of EN_PATTERNS) {
+    const match = text.match(rule.expression);
+    if (!match) continue;
+    const english = rule.english(match, translateText);
+    if (english !== text) return english;
+  }
+  return text;
+}
+
+function withProgressSuffix(text) {
+  if (!text.endsWith(PROGRESS_SUFFIX)) return text;
+  const head = text.slice(0, -PROGRESS_SUFFIX.length);
+  const english = translateText(head);
+  return english === head ? text : english + PROGRESS_SUFFIX;
+}
+
+function partByPart(text) {
+  if (!text.includes(PART_SEPARATOR)) return text;
+  const parts = text.split(PART_SEPARATOR);
+  const english = parts.map((part) => translateText(part));
+  return english.some((part, index) => part !== parts[index]) ? english.join(PART_SEPARATOR) : text;
+}
+
+// Whole texts that a writer ran together with a single blank, the first without a full
+// stop ("Tonart nicht eindeutig BPM prüfen"): split at blanks into exact entries only, and
+// give each its own English sentence. Null unless the whole sentence is covered.
+function runTogetherTexts(sentence) {
+  const words = sentence.split(' ');
+  const covers = new Map();
+  function cover(start) {
+    if (start === words.length) return [];
+    if (covers.has(start)) return covers.get(start);
+    let found = null;
+    for (let end = words.length; end > start && !found; end -= 1) {
+      const english = EN.get(words.slice(start, end).join(' '));
+      const rest = english === undefined ? null : cover(end);
+      if (rest) found = [english, ...rest];
+    }
+    covers.set(start, found);
+    return found;
+  }
+  const pieces = cover(0);
+  if (!pieces || pieces.length < 2) return null;
+  return pieces.map((piece) => (SENTENCE_END.test(piece) ? piece : `${piece}.`)).join(' ');
+}
+
+// From each sentence, the longest run of sentences that is known as a whole.
+function sentenceBySentence(text) {
+  const sentences = text.split(SENTENCE_BREAK);
+  const output = [];
+  let changed = false;
+  for (let start = 0; start < sentences.length; ) {
+    let end = sentences.length;
+    let english = null;
+    for (; end > start; end -= 1) {
+      const run = sentences.slice(start, end).join(' ');
+      const known = translateKnown(run);
+      if (known !== run) {
+        english = known;
+        break;
+      }
+    }
+    if (english === null) {
+      english = runTogetherTexts(sentences[start]);
+      end = start + 1;
+    }
+    changed ||= english !== null;
+    output.push(english ?? sentences[start]);
+    start = end;
+  }
+  return changed ? output.join(' ') : text;
+}
+
+// "<label>: <message>", the label being the shortest that is followed by ": ".
+function labelAndMessage(text) {
+  const at = text.indexOf(': ', 1);
+  if (at < 0) return text;
+  const message = text.slice(at + 2);
+  const english = translateText(message);
+  return english === message ? text : `${text.slice(0, at)}: ${english}`;
+}
+
+function translateComposite(text) {
+  for (const step of [withProgressSuffix, partByPart, sentenceBySentence, labelAndMessage]) {
+    const english = step(text);
+    if (english !== text) return english;
+  }
+  return text;
+}
+
+export function translateText(value, language = 'en') {
+  if (language !== 'en' || typeof value !== 'string' || value === '') return value;
+  const [, lead, core, trail] = value.match(/^(\s*)([\s\S]*?)(\s*)$/);
+  if (!core) return value;
+  let english = translateKnown(core);
+  if (english === core) english = translateComposite(core);
+  return english === core ? value : lead + english + trail;
+}
+
+function isUserName(element) {
+  return Boolean(element?.closest(USER_NAME_SELECTOR));
+}
+
+function translateTextNode(node) {
+  if (isUserName(node.parentElement)) return;
+  const english = translateText(node.nodeValue);
+  if (english !== node.nodeValue) node.nodeValue = english;
+}
+
+function translateAttributes(element) {
+  if (isUserName(element)) return;
+  for (const name of TRANSLATED_ATTRIBUTES) {
+    const value = element.getAttribute(name);
+    if (value === null) continue;
+    const english = translateText(value);
+    if (english !== value) element.setAttribute(name, english);
+  }
+}
+
+export function applyTranslations(root, language = 'en') {
+  if (language !== 'en' || !root) return;
+  if (root.nodeType === TEXT_NODE) {
+    translateTextNode(root);
+    return;
+  }
+  if (root.nodeType !== ELEMENT_NODE && root.nodeType !== DOCUMENT_NODE) return;
+  if (root.nodeType === ELEMENT_NODE) translateAttributes(root);
+  const document = root.ownerDocument ?? root;
+  const texts = [];
+  const walker = document.createTreeWalker(root, SHOW_TEXT);
+  while (walker.nextNode()) texts.push(walker.currentNode);
+  for (const text of texts) translateTextNode(text);
+  for (const element of root.querySelectorAll('*')) translateAttributes(element);
+}
+
+// Every later change is translated as a microtask after the script that made it, before
+// the page is painted. The layer's own writes come back once and change nothing more.
+function observeChanges(root) {
+  const observer = new MutationObserver((records) => {
+    for (const record of records) {
+      if (record.type === 'childList') record.addedNodes.forEach((node) => applyTranslations(node));
+      else applyTranslations(record.target);
+    }
+  });
+  observer.observe(root, {
+    subtree: true,
+    childList: true,
+    characterData: true,
+    attributes: true,
+    attributeFilter: TRANSLATED_ATTRIBUTES,
+  });
+}
+
+function start() {
+  const language = runtimeLanguage();
+  document.documentElement.lang = language;
+  window.brvI18n = Object.freeze({
+    language,
+    locale: LOCALES[language],
+    translateText: (value) => translateText(value, language),
+    apply: (root) => applyTranslations(root, language),
+  });
+  if (language !== 'en') return;
+  applyTranslations(document);
+  observeChanges(document.documentElement);
+}
+
+if (typeof window !== 'undefined' && typeof document !== 'undefined') start();
