@@ -65,8 +65,15 @@ class HostPage {
     return new URL(relative, hostAppRoot).href;
   }
 
-  goto(relative) {
-    return this.session.navigate(this.url(relative));
+  // The driver may answer a navigation to the page it shows before the new page has run
+  // its modules; the page is there once its load has completed.
+  async goto(relative) {
+    await this.session.navigate(this.url(relative));
+    await pollUntil(() => this.session.executeSync("return document.readyState === 'complete';"), {
+      timeoutMs: pageLoadTimeoutMs,
+      intervalMs: 20,
+      what: `${relative} loaded in the host`,
+    });
   }
 
   async evaluate(fn, ...args) {
