@@ -10,6 +10,10 @@ const LOCALES = { de: 'de-DE', en: 'en-US' };
 // Elements that show a name the user chose (a file name) keep it as it is.
 export const USER_NAME_SELECTOR = '[translate="no"], #track-name, .track strong';
 
+// The composite steps split and recombine a text many ways; the page's own texts are all
+// far shorter than this, and a longer one (a licence text in the About box) is not theirs
+// to piece together: splitting it would hold up the page for seconds.
+const COMPOSITE_LIMIT = 2000;
 const PROGRESS_SUFFIX = ' …';
 const PART_SEPARATOR = ' · ';
 const SENTENCE_BREAK = /(?<=[.!?])\s+/;
@@ -65,6 +69,12 @@ function partByPart(text) {
 // Whole texts that a writer ran together with a single blank, the first without a full
 // stop ("Tonart nicht eindeutig BPM prüfen"): split at blanks into exact entries only, and
 // give each its own English sentence. Null unless the whole sentence is covered.
+const ENTRY_WORD_COUNTS = new Map();
+for (const key of EN.keys()) {
+  const words = key.split(' ');
+  ENTRY_WORD_COUNTS.set(words[0], [...(ENTRY_WORD_COUNTS.get(words[0]) ?? []), words.length].sort((a, b) => b - a));
+}
+
 function runTogetherTexts(sentence) {
   const words = sentence.split(' ');
   const covers = new Map();
@@ -72,10 +82,13 @@ function runTogetherTexts(sentence) {
     if (start === words.length) return [];
     if (covers.has(start)) return covers.get(start);
     let found = null;
-    for (let end = words.length; end > start && !found; end -= 1) {
-      const english = EN.get(words.slice(start, end).join(' '));
-      const rest = english === undefined ? null : cover(end);
-      if (rest) found = [english, ...rest];
+    for (const count of ENTRY_WORD_COUNTS.get(words[start]) ?? []) {
+      const english = start + count <= words.length ? EN.get(words.slice(start, start + count).join(' ')) : undefined;
+      const rest = english === undefined ? null : cover(start + count);
+      if (rest) {
+        found = [english, ...rest];
+        break;
+      }
     }
     covers.set(start, found);
     return found;
@@ -122,6 +135,7 @@ function labelAndMessage(text) {
 }
 
 function translateComposite(text) {
+  if (text.length > COMPOSITE_LIMIT) return text;
   for (const step of [withProgressSuffix, partByPart, sentenceBySentence, labelAndMessage]) {
     const english = step(text);
     if (english !== text) return english;

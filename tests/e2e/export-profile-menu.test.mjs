@@ -127,9 +127,13 @@ forEachEngine('a pick in one menu sets the DAW of both buttons and survives a re
 
   await page.click(SESSION_TOGGLE);
   await page.click('.export-split-session [data-profile="logic"] small');
-  state = await page.evaluate(menuState);
+  // The host's web view may apply a late echo of the storage writes of the page loads
+  // before this one; the stored value settles at the pick.
+  state = await pollUntil(() => page.evaluate(menuState).then((current) => current.stored === 'logic' && current), {
+    timeoutMs: 5_000,
+    what: 'the pick stored',
+  });
   assert.equal(state.profile, 'logic');
-  assert.equal(state.stored, 'logic');
   for (const split of [state.single, state.session]) {
     assert.equal(split.name, 'Logic Pro');
     assert.deepEqual(split.active, ['logic']);

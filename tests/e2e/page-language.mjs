@@ -79,6 +79,7 @@ function trackTexts() {
 const expected = {
   en: {
     statics: {
+      languages: ['en-US'],
       lang: 'en',
       language: 'en',
       locale: 'en-US',
@@ -101,6 +102,7 @@ const expected = {
   },
   de: {
     statics: {
+      languages: ['de-DE'],
       lang: 'de',
       language: 'de',
       locale: 'de-DE',
@@ -129,6 +131,7 @@ export function registerLanguageTests(language) {
     await page.evaluate(() => localStorage.clear());
     await page.goto('index.html');
     const statics = await page.evaluate(() => ({
+      languages: [...navigator.languages],
       lang: document.documentElement.lang,
       language: window.brvI18n.language,
       locale: window.brvI18n.locale,
@@ -152,6 +155,22 @@ export function registerLanguageTests(language) {
     assert.deepEqual(await page.evaluate(trackTexts), expected[language].tracks);
     if (language === 'en') assert.deepEqual((await page.evaluate(pageTexts)).german, []);
     await page.screenshot(path.join(resultsDir, `page-language-${language}-${page.engine}.png`));
+
+    // A licence text is shown as it is, and at once: the longest one is 160 kB of English.
+    await page.click('#about-button');
+    await page.click('a[href="vendor/KEYFINDER-LICENSE.txt"]');
+    const licence = await pollUntil(
+      () =>
+        page.evaluate(async () => {
+          const viewer = document.getElementById('about-license-text');
+          if (viewer.hidden) return null;
+          const text = await (await fetch('vendor/KEYFINDER-LICENSE.txt')).text();
+          return { same: viewer.textContent === text, length: text.length };
+        }),
+      { timeoutMs: 20_000, what: 'the licence text shown' },
+    );
+    assert.deepEqual(licence, { same: true, length: licence.length });
+    assert.ok(licence.length > 100_000, `${licence.length} characters`);
     assert.deepEqual(await page.consoleErrors(), []);
   });
 }

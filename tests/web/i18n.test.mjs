@@ -161,6 +161,14 @@ test('whole texts run together without a full stop become English sentences', ()
   }
 });
 
+test('a text far longer than any the page writes is not pieced together', () => {
+  const sentence = 'Maximal 20 Minuten pro Track.';
+  assert.equal(translateText(`${sentence} ${sentence}`), 'Maximum 20 minutes per track. Maximum 20 minutes per track.');
+  const licence = Array.from({ length: 100 }, () => sentence).join(' ');
+  assert.equal(translateText(licence), licence);
+  assert.equal(translateText(`Export fehlgeschlagen: ${licence}`), `Export failed: ${licence}`);
+});
+
 test('German mode and values that are not text pass unchanged', () => {
   assert.equal(translateText('Analyse läuft …', 'de'), 'Analyse läuft …');
   for (const value of ['', null, undefined, 42, ['Audio']]) assert.equal(translateText(value), value);
