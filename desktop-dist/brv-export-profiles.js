@@ -64,35 +64,38 @@ function menuItem({ value, label, description }) {
   return item;
 }
 
-function wrap(button, titleLabel) {
-  const wrapper = element('div', 'export-split');
-  if (button.classList.contains('library-export')) wrapper.classList.add('library-export', 'export-split-session');
-  button.replaceWith(wrapper);
-
+// The button's own first text, followed by the chosen DAW's label; its icon goes.
+function labelButton(button) {
   const label = element('span', 'export-label');
   const name = element('small', 'export-daw-name');
   if (button.firstChild) label.append(button.firstChild);
   label.append(name);
   button.querySelector('.material-symbols-rounded')?.remove();
   button.prepend(label);
+  return name;
+}
 
-  const toggle = element('button', button.classList.contains('primary') ? 'export-split-toggle primary' : 'export-split-toggle secondary');
+function makeToggle(button) {
+  const toggle = element('button', `export-split-toggle ${button.classList.contains('primary') ? 'primary' : 'secondary'}`);
   toggle.type = 'button';
   toggle.setAttribute('aria-haspopup', 'menu');
   toggle.setAttribute('aria-expanded', 'false');
   toggle.setAttribute('aria-label', 'Ziel-DAW wählen');
   toggle.title = 'Ziel-DAW wählen';
   toggle.append(icon('expand_more'));
+  return toggle;
+}
 
+function makeMenu() {
   const menu = element('div', 'export-daw-list');
   menu.setAttribute('role', 'menu');
   menu.hidden = true;
   menu.append(...EXPORT_PROFILES.map(menuItem));
+  return menu;
+}
 
-  wrapper.append(button, toggle, menu);
-  const split = { button, titleLabel, name, toggle, menu, wrapper };
-  splits.push(split);
-
+function listen(split) {
+  const { button, toggle, menu, wrapper } = split;
   toggle.addEventListener('click', () => {
     const wasClosed = menu.hidden;
     for (const other of splits) closeMenu(other);
@@ -116,7 +119,6 @@ function wrap(button, titleLabel) {
     closeMenu(split);
     toggle.focus();
   });
-
   // The export action owns the buttons' disabled state; the arrow follows it.
   const mirror = () => {
     toggle.disabled = button.disabled;
@@ -124,6 +126,21 @@ function wrap(button, titleLabel) {
   };
   new MutationObserver(mirror).observe(button, { attributes: true, attributeFilter: ['disabled'] });
   mirror();
+}
+
+// The button moves into the split button and keeps its id and click handler, so its main
+// part still exports.
+function wrap(button, titleLabel) {
+  const wrapper = element('div', 'export-split');
+  if (button.classList.contains('library-export')) wrapper.classList.add('library-export', 'export-split-session');
+  button.replaceWith(wrapper);
+  const name = labelButton(button);
+  const toggle = makeToggle(button);
+  const menu = makeMenu();
+  wrapper.append(button, toggle, menu);
+  const split = { button, titleLabel, name, toggle, menu, wrapper };
+  splits.push(split);
+  listen(split);
 }
 
 function start() {

@@ -66,15 +66,16 @@ function partByPart(text) {
   return english.some((part, index) => part !== parts[index]) ? english.join(PART_SEPARATOR) : text;
 }
 
-// Whole texts that a writer ran together with a single blank, the first without a full
-// stop ("Tonart nicht eindeutig BPM prüfen"): split at blanks into exact entries only, and
-// give each its own English sentence. Null unless the whole sentence is covered.
+// The word counts of the entries by their first word, longest first.
 const ENTRY_WORD_COUNTS = new Map();
 for (const key of EN.keys()) {
   const words = key.split(' ');
   ENTRY_WORD_COUNTS.set(words[0], [...(ENTRY_WORD_COUNTS.get(words[0]) ?? []), words.length].sort((a, b) => b - a));
 }
 
+// Whole texts that a writer ran together with a single blank, the first without a full
+// stop ("Tonart nicht eindeutig BPM prüfen"): split at blanks into exact entries only, and
+// give each its own English sentence. Null unless the whole sentence is covered.
 function runTogetherTexts(sentence) {
   const words = sentence.split(' ');
   const covers = new Map();
@@ -98,29 +99,27 @@ function runTogetherTexts(sentence) {
   return pieces.map((piece) => (SENTENCE_END.test(piece) ? piece : `${piece}.`)).join(' ');
 }
 
-// From each sentence, the longest run of sentences that is known as a whole.
+// The longest run of sentences from start that is known as a whole, else the sentence at
+// start made of run-together texts; null when neither.
+function knownRun(sentences, start) {
+  for (let end = sentences.length; end > start; end -= 1) {
+    const run = sentences.slice(start, end).join(' ');
+    const english = translateKnown(run);
+    if (english !== run) return { english, end };
+  }
+  const english = runTogetherTexts(sentences[start]);
+  return english === null ? null : { english, end: start + 1 };
+}
+
 function sentenceBySentence(text) {
   const sentences = text.split(SENTENCE_BREAK);
   const output = [];
   let changed = false;
   for (let start = 0; start < sentences.length; ) {
-    let end = sentences.length;
-    let english = null;
-    for (; end > start; end -= 1) {
-      const run = sentences.slice(start, end).join(' ');
-      const known = translateKnown(run);
-      if (known !== run) {
-        english = known;
-        break;
-      }
-    }
-    if (english === null) {
-      english = runTogetherTexts(sentences[start]);
-      end = start + 1;
-    }
-    changed ||= english !== null;
-    output.push(english ?? sentences[start]);
-    start = end;
+    const run = knownRun(sentences, start);
+    changed ||= run !== null;
+    output.push(run ? run.english : sentences[start]);
+    start = run ? run.end : start + 1;
   }
   return changed ? output.join(' ') : text;
 }
