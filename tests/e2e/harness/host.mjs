@@ -51,6 +51,9 @@ delete slots[${id}];
 return JSON.stringify(outcome);`;
 }
 
+// WebDriver's code points for the named keys that the page tests press.
+const webDriverKeys = { ArrowDown: '\uE015', ArrowUp: '\uE013', Enter: '\uE007', Escape: '\uE00C', Tab: '\uE004', Space: ' ' };
+
 class HostPage {
   engine = 'host';
 
@@ -64,8 +67,15 @@ class HostPage {
     return new URL(relative, hostAppRoot).href;
   }
 
-  goto(relative) {
-    return this.session.navigate(this.url(relative));
+  // The driver may answer a navigation to the page it shows before the new page has run
+  // its modules; the page is there once its load has completed.
+  async goto(relative) {
+    await this.session.navigate(this.url(relative));
+    await pollUntil(() => this.session.executeSync("return document.readyState === 'complete';"), {
+      timeoutMs: pageLoadTimeoutMs,
+      intervalMs: 20,
+      what: `${relative} loaded in the host`,
+    });
   }
 
   async evaluate(fn, ...args) {
@@ -86,6 +96,14 @@ class HostPage {
 
   async click(selector) {
     await this.session.clickElement(await this.session.findElement(selector));
+  }
+
+  // One key pressed and released where the focus is.
+  async press(key) {
+    const value = webDriverKeys[key] ?? key;
+    await this.session.performActions([
+      { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] },
+    ]);
   }
 
   async setInputFiles(selector, absolutePaths) {
