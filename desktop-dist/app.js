@@ -1,18 +1,32 @@
 // The main page module: the session's tracks and their list in the sidebar, selecting and
 // removing tracks, file intake by the file dialog and by drops, the processing queue that
-// prepares each track, and the tempo and key controls of the selected track.
+// prepares each track, the editor of the selected track with its waveform, and playback.
 import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
 import { tempoText } from './audio.js';
 import { $ } from './dom.js';
+import {
+  showExportLine,
+  showGain,
+  showMetronomeButton,
+  showPlayButton,
+  showTrackHeading,
+  updateMixUI,
+  updateZoomUI,
+  watchGainSliderLength,
+} from './editor-controls.js';
+import { zoomLevel } from './editor-view.js';
 import { displayKey, startKeySpelling } from './key-spelling.js';
 import { chooseKey, multiply, typeTempo } from './manual-edits.js';
+import { AUDIO_MIX_DEFAULT, METRONOME_MIX_DEFAULT, createPlayback } from './playback.js';
 import { createProcessingQueue } from './processing-queue.js';
 import { WAIT_MESSAGE, admitFiles, canExport, createTrack, firstDecodedId, isBusy } from './session.js';
 import { symbol } from './symbol.js';
 import { NOTES } from './tonal-analysis.js';
 import { toast } from './toast.js';
 import { decodeTrack } from './track-decoding.js';
+import { drawWaveform } from './waveform.js';
+import { gridShown, waveGain } from './waveform-geometry.js';
 
 // The session: tracks in the order they were added, and the id of the selected one.
 export const tracks = [];
@@ -21,6 +35,9 @@ export let selected = null;
 export function current() {
   return tracks.find((track) => track.id === selected) ?? null;
 }
+
+// Whether the metronome clicks along; the page starts with it off.
+let metronomeEnabled = false;
 
 function element(tag, className, text) {
   const node = document.createElement(tag);
@@ -58,7 +75,10 @@ function trackButton(track) {
     progress.setAttribute('aria-label', 'Analysefortschritt');
     button.append(progress);
   }
-  button.addEventListener('click', () => select(track));
+  button.addEventListener('click', () => {
+    stop();
+    select(track);
+  });
   return button;
 }
 
@@ -98,6 +118,7 @@ function showTrackControls(track) {
   // track does not rewrite a number being typed.
   if (Number($('bpm').value) !== track.bpm) $('bpm').value = track.bpm ? tempoText(track.bpm) : '';
   $('key').value = track.key;
+  $('threshold').value = String(track.threshold);
   const busy = isBusy(track);
   for (const id of ['bpm', 'key', 'half', 'double', 'reanalyze', 'remove']) $(id).disabled = busy;
   $('reanalyze-label').textContent = reanalyzeLabel(track);
@@ -112,7 +133,69 @@ export function render() {
   const decoded = Boolean(track?.buffer);
   $('editor-empty').hidden = decoded;
   $('editor-content').hidden = !decoded;
-  if (decoded) showTrackControls(track);
+  if (!decoded) return;
+  showTrackHeading(track);
+  showTrackControls(track);
+  updateEdit();
+}
+
+// Redraws what follows Sample 0, tempo, key, loop and export state.
+export function updateEdit() {
+  const track = current();
+  if (!track?.buffer) return;
+  showExportLine(track);
+  updateTransportUI(track);
+  updateZoomUI(track);
+  draw();
+}
+
+export function draw() {
+  const track = current();
+  if (!track?.buffer) return;
+  drawWaveform(track, {
+    gain: waveGain($('wave-gain').value),
+    gridBpm: gridShown(track.loopEnabled, metronomeEnabled, track.bpm) ? track.bpm : null,
+    playhead: playback.playing() === track.id ? playback.playbackSample(track) : null,
+  });
+}
+
+export function updateTransportUI(track = current()) {
+  if (!track?.buffer) return;
+  showMetronomeButton(track, metronomeEnabled);
+  updateMixUI(playback.mix(), metronomeEnabled);
+  playback.applyMixer();
+}
+
+// Redraws on every animation frame while something plays; one loop at a time, which ends
+// by itself at the first frame with nothing playing.
+let animating = false;
+
+function animate() {
+  animating = playback.playing() !== null;
+  if (!animating) return;
+  draw();
+  requestAnimationFrame(animate);
+}
+
+function showPlayback() {
+  showPlayButton(playback.playing() !== null);
+  draw();
+  if (!animating) animate();
+}
+
+const playback = createPlayback({
+  createContext: () => new AudioContext(),
+  metronomeEnabled: () => metronomeEnabled,
+  toast,
+  changed: showPlayback,
+});
+
+export function play() {
+  return playback.play(current());
+}
+
+export function stop() {
+  playback.stop();
 }
 
 function select(track) {
@@ -131,6 +214,7 @@ function removeSelected() {
     toast(WAIT_MESSAGE);
     return;
   }
+  stop();
   take(track);
   selected = firstDecodedId(tracks);
   render();
@@ -155,6 +239,7 @@ const queue = createProcessingQueue({
   analyzeKeyFinder,
   render,
   updateList,
+  stop,
   note: (text) => {
     $('analysis-note').textContent = text;
   },
@@ -182,7 +267,10 @@ function fillKeyMenu() {
 
 // What the manual edits need of the page.
 const edits = {
-  redraw: updateList,
+  redraw: () => {
+    updateList();
+    updateEdit();
+  },
   showStatus: (id, text) => {
     $(id).textContent = text;
   },
@@ -236,6 +324,42 @@ $('half').addEventListener('click', () => editSelected((track) => multiply(track
 $('double').addEventListener('click', () => editSelected((track) => multiply(track, 2, edits)));
 $('key').addEventListener('change', () => editSelected((track) => chooseKey(track, $('key').value, edits)));
 
+// Zoom and height of the waveform; a double-click on either control resets it.
+function setZoom(level) {
+  const track = current();
+  if (!track?.buffer) return;
+  track.waveZoom = level;
+  updateZoomUI(track);
+  draw();
+}
+
+function setGain(value) {
+  showGain(value);
+  draw();
+}
+
+$('wave-zoom').addEventListener('input', () => setZoom(zoomLevel($('wave-zoom').value)));
+$('wave-zoom').closest('label').addEventListener('dblclick', () => setZoom(0));
+$('wave-gain').addEventListener('input', () => setGain($('wave-gain').value));
+$('wave-gain').closest('label').addEventListener('dblclick', () => setGain(1));
+watchGainSliderLength();
+new ResizeObserver(draw).observe($('wave'));
+
+$('play').addEventListener('click', play);
+// The mixer's levels; a double-click on either slider's label resets it.
+for (const [id, setLevel, level] of [
+  ['audio-volume', playback.setAudioMix, AUDIO_MIX_DEFAULT],
+  ['metronome-volume', playback.setMetronomeMix, METRONOME_MIX_DEFAULT],
+]) {
+  const adjust = (value) => {
+    setLevel(value);
+    updateMixUI(playback.mix(), metronomeEnabled);
+  };
+  $(id).addEventListener('input', () => adjust($(id).value / 100));
+  $(id).closest('label').addEventListener('dblclick', () => adjust(level));
+}
+
 fillKeyMenu();
 startKeySpelling(render);
+updateMixUI(playback.mix(), metronomeEnabled);
 render();

@@ -204,7 +204,7 @@ export function tempoText(bpm) {
 
 const STANDARD_BARS = [1, 2, 4, 8, 16, 32];
 const STANDARD_BARS_REACH = 0.25;
-const BEATS_PER_BAR = 4;
+export const BEATS_PER_BAR = 4;
 
 const NOTE_INDEX = new Map(['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'].map((name, index) => [name, index]));
 const MIDDLE_C = 60;

@@ -6,9 +6,9 @@
 // `page` carries what the queue needs of the page: tracks (the session's live list),
 // current() and select(track) for the selection, decode(track, tracks) (the decoding step),
 // analyze and analyzeKeyFinder (the worker clients), resample(samples, rate) (to
-// 44,100 Hz), render(), updateList(), note(text) for the analysis note of the selected
-// track, toast(text), and ensureLoopRange(track), which is asked only for a track whose
-// loop is on.
+// 44,100 Hz), render(), updateList(), stop() for playback, note(text) for the analysis
+// note of the selected track, toast(text), and ensureLoopRange(track), which is asked only
+// for a track whose loop is on.
 import { errorText } from './analysis-clients.js';
 import { monoSignal } from './analysis-input.js';
 import { keepLoopAtTempo, roundTempo } from './manual-edits.js';
@@ -129,6 +129,7 @@ export function createProcessingQueue(page) {
   function reanalyze() {
     const track = page.current();
     if (!track?.buffer || (track.status !== 'ready' && track.status !== 'error')) return Promise.resolve();
+    page.stop();
     track.status = 'queued';
     track.message = REQUEUED_MESSAGE;
     track.progress = 0;

@@ -81,6 +81,7 @@ function fakePage(tracks, overrides = {}) {
     analyzeKeyFinder: keyFinder.client,
     render: () => snapshot('render'),
     updateList: () => snapshot('list'),
+    stop: () => snapshot('stop'),
     note: (text) => page.notes.push(text),
     toast: (text) => page.toasts.push(text),
     ensureLoopRange: () => {
@@ -253,7 +254,11 @@ test('reports of a cross-check that outlived its failed run touch neither the tr
 
   page.select(entry);
   const again = queue.reanalyze();
-  assert.deepEqual(log[0], ['render', 'queued', REQUEUED_MESSAGE, 0]);
+  // Playback stops before the track is queued again.
+  assert.deepEqual(log.slice(0, 2), [
+    ['stop', 'error', failed[1], failed[2]],
+    ['render', 'queued', REQUEUED_MESSAGE, 0],
+  ]);
   await until(() => analysis.length === 2);
   analysis[1].onProgress({ value: 10, label: 'Abschnitt 1/1 analysieren' });
   keyFinder[0].onProgress(1);
@@ -279,10 +284,11 @@ test('re-analysis: only the selected track with audio, once it is ready or faile
     const decode = async () => {
       throw new Error('decoded again');
     };
-    const { page, analysis, keyFinder, queue } = fakePage([entry], { decode });
+    const { page, analysis, keyFinder, log, queue } = fakePage([entry], { decode });
     if (select) page.select(entry);
     const before = [entry.status, entry.message];
     const again = queue.reanalyze();
+    assert.equal(log.some(([call]) => call === 'stop'), runs, `${name}: playback stops exactly when the analysis runs again`);
     if (!runs) {
       await again;
       assert.deepEqual([entry.status, entry.message], before, name);
