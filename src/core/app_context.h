@@ -1,5 +1,6 @@
 #pragma once
 // Everything the shell needs to know about this program, fixed when it is built.
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ struct SemanticVersion {
   // "1.1.0" and the like; std::invalid_argument on anything else.
   static SemanticVersion parse(std::string_view text);
   std::string to_string() const;
-  friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
+  friend auto operator<=>(const SemanticVersion&, const SemanticVersion&) = default;
 };
 
 struct UpdaterSettings {

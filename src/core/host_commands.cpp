@@ -5,7 +5,9 @@
 
 namespace brv {
 
-void register_host_commands(Dispatcher& dispatcher) {
+void register_host_commands(Dispatcher& dispatcher, UpdatePlatform& updates) {
+  dispatcher.add("check_for_update", Dispatcher::Runs::OnAsyncRuntime,
+                 [&updates](const BridgeCall& call) { return check_for_update(call, updates); });
   if constexpr (build::kAutomation) register_automation_commands(dispatcher);
 }
 

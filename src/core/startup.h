@@ -7,6 +7,7 @@
 #include "core/app_context.h"
 #include "core/bridge_call.h"
 #include "core/main_thread.h"
+#include "core/update_command.h"
 
 namespace brv {
 
@@ -32,6 +33,8 @@ class Shell {
  public:
   virtual ~Shell() = default;
   virtual MainThread& main_thread() = 0;
+  // The updater, message dialog and restart that check_for_update uses.
+  virtual UpdatePlatform& update_platform() = 0;
   // Every page call goes to this router with the shell's context; the shell answers the
   // page with what it responds.
   using Router = std::function<void(const AppContext&, BridgeCall, Responder)>;

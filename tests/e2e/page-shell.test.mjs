@@ -19,15 +19,19 @@ function screenshotFile(name, page) {
   return path.join(resultsDir, `page-shell-${name}-${page.engine}.png`);
 }
 
+// The contract is the skeleton as served: later modules move and relabel parts of it (the
+// split export buttons, the enhanced menus), so it is read from the page's source.
 forEachEngine('every element of the contract is in the page with its text and attributes', async (page) => {
   await openShell(page);
-  const found = await page.evaluate((contract) => {
+  const found = await page.evaluate(async (contract) => {
+    const source = await (await fetch(document.baseURI)).text();
+    const skeleton = new DOMParser().parseFromString(source, 'text/html');
     // Element boundaries count as blanks, so an icon's name and a label read as two words.
     const textOf = (node) =>
       [...node.childNodes].map((child) => (child.nodeType === Node.TEXT_NODE ? child.data : ` ${textOf(child)} `)).join('');
     const collapse = (text) => text.replace(/\s+/g, ' ').trim();
     return contract.map(([selector, text, attributes]) => {
-      const matches = document.querySelectorAll(selector);
+      const matches = skeleton.querySelectorAll(selector);
       const element = matches[0];
       return {
         selector,
@@ -55,7 +59,9 @@ forEachEngine('the head loads the style sheets and the body the modules in their
       document.querySelector('head > style')?.previousElementSibling === document.querySelector('link[rel="stylesheet"]:last-of-type'),
     bodyChildren: [...document.body.children].map((element) => element.id || `${element.tagName.toLowerCase()}:${element.getAttribute('src')}`),
     moduleTypes: [...document.scripts].map((script) => script.type),
-    firstTexts: Object.fromEntries(['export', 'export-all'].map((id) => [id, document.getElementById(id).firstChild.data])),
+    firstTexts: Object.fromEntries(
+      [...document.querySelectorAll('.export-label')].map((label) => [label.parentElement.id, label.firstChild.data]),
+    ),
     unhiddenIcons: [...document.querySelectorAll('.material-symbols-rounded:not([aria-hidden="true"])')].map((span) => span.parentElement.id),
   }));
   assert.deepEqual(order, {

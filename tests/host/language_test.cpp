@@ -21,6 +21,9 @@ INSTANTIATE_TEST_SUITE_P(Tags, GermanLanguage,
                                          LanguageCase{"\tDe-AT\n", true}, LanguageCase{"deu", false},
                                          LanguageCase{"", false}, LanguageCase{"en", false},
                                          LanguageCase{"en-DE", false}, LanguageCase{"d e", false},
-                                         LanguageCase{"de-", true}, LanguageCase{"gsw", false}));
+                                         LanguageCase{"de-", true}, LanguageCase{"gsw", false},
+                                         LanguageCase{"\u00A0de\u3000", true},
+                                         LanguageCase{"\u2028DE_de\u0085", true},
+                                         LanguageCase{"\u200Bde", false}));
 
 }  // namespace

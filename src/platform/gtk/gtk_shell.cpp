@@ -1,8 +1,10 @@
 #include "platform/gtk/gtk_shell.h"
 
 #include <string>
+#include <vector>
 
 #include "core/app_address.h"
+#include "core/preferred_languages.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/automation_hook.h"
 #include "platform/gtk/bridge_channel.h"
@@ -30,10 +32,25 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
+// navigator.languages follows the desktop's language rather than the web engine's default.
+void prefer_desktop_languages(WebKitWebContext* context) {
+  auto languages = preferred_languages([](const char* name) -> std::optional<std::string> {
+    const char* value = g_getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+  });
+  if (languages.empty()) return;
+  std::vector<const char*> list;
+  for (const auto& language : languages) list.push_back(language.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
+}
+
 }  // namespace
 
 void GtkShell::build_web_context() {
   web_context_ = webkit_web_context_new();
+  prefer_desktop_languages(web_context_);
   register_app_scheme(web_context_, *this);
   if (automation_) allow_automation(web_context_, *this);
 }

@@ -5,6 +5,7 @@
 
 #include "core/startup.h"
 #include "platform/gtk/gtk_main_thread.h"
+#include "platform/gtk/gtk_update_platform.h"
 
 namespace brv {
 
@@ -14,6 +15,7 @@ class GtkShell final : public Shell {
   explicit GtkShell(bool automation) : automation_(automation) {}
 
   MainThread& main_thread() override { return main_thread_; }
+  UpdatePlatform& update_platform() override { return update_platform_; }
   void install_dispatcher(Router router) override { router_ = std::move(router); }
   void set_setup_hook(std::function<std::optional<std::string>(Shell&)> setup) override { setup_ = std::move(setup); }
   std::optional<std::string> create_window(const WindowSettings& settings) override;
@@ -31,6 +33,7 @@ class GtkShell final : public Shell {
 
   bool automation_;
   GtkMainThread main_thread_;
+  GtkUpdatePlatform update_platform_{*this};
   Router router_;
   std::function<std::optional<std::string>(Shell&)> setup_;
   const AppContext* context_ = nullptr;

@@ -6,6 +6,7 @@ import { withTimeout } from './bounded.mjs';
 import { viewport } from './locations.mjs';
 import { callExpression } from './page-source.mjs';
 import { startStaticServer } from './static-server.mjs';
+import { chromiumLanguage } from './system-language.mjs';
 
 const executablePath = '/usr/bin/chromium';
 const flags = [
@@ -66,6 +67,10 @@ class ChromiumPage {
     return this.#page.click(selector);
   }
 
+  press(key) {
+    return this.#page.keyboard.press(key);
+  }
+
   setInputFiles(selector, absolutePaths) {
     return this.#page.setInputFiles(selector, absolutePaths);
   }
@@ -82,10 +87,15 @@ class ChromiumPage {
 // Playwright gives every launch a fresh temporary user-data dir and removes it on close.
 export async function startChromiumEngine() {
   const server = await startStaticServer();
-  const browser = await chromium.launch({ executablePath, args: flags, headless: true, timeout: actionTimeoutMs });
+  const browser = await chromium.launch({
+    executablePath,
+    args: [...flags, `--lang=${chromiumLanguage()}`],
+    headless: true,
+    timeout: actionTimeoutMs,
+  });
   return {
     async open() {
-      const context = await browser.newContext({ viewport });
+      const context = await browser.newContext({ viewport, locale: chromiumLanguage() });
       await context.addInitScript(reportFailedLoads);
       const page = new ChromiumPage(await context.newPage(), server.origin);
       return { page, close: () => context.close() };

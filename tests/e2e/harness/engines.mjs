@@ -1,12 +1,16 @@
 // One line registers a page test for every engine:
 //   forEachEngine('title is shown', async (page) => { ... });
 // The page offers the same API in each engine: engine ('chromium' or 'host'), url(relative),
-// goto(relative), evaluate(fn, ...jsonArgs), click(selector), setInputFiles(selector, paths),
+// goto(relative), evaluate(fn, ...jsonArgs), click(selector), press(key) (a key name such as
+// 'ArrowDown', 'Enter', 'Space', 'Escape', 'Tab', pressed where the focus is),
+// setInputFiles(selector, paths),
 // screenshot(file) and consoleErrors(); paths are relative to the app root. The host's page
 // also carries its WebDriver session and hostPid for checks of the window and the process.
 // Each engine starts once per test file, on its first test, and closes after the last.
 // BRV_ENGINES=chromium (or host, or chromium,host) limits a run to the named engines;
 // { engines: ['host'] } as third argument registers a test for the host only.
+// useSystemLanguage('en-US') from system-language.mjs, called before a file's first test,
+// starts both engines in that desktop language (German otherwise).
 import { after, test } from 'node:test';
 import { startChromiumEngine } from './chromium.mjs';
 import { startHostEngine } from './host.mjs';

@@ -14,11 +14,13 @@ const sessionTimeoutMs = 30_000;
 const scriptTimeoutMs = 120_000;
 const pageLoadTimeoutMs = 30_000;
 
-const capabilities = {
-  browserName: 'Brelvane',
-  'webkitgtk:browserOptions': { binary: hostBinary, args: ['--automation'] },
-  timeouts: { script: scriptTimeoutMs, pageLoad: pageLoadTimeoutMs, implicit: 0 },
-};
+function capabilitiesFor(binary) {
+  return {
+    browserName: 'Brelvane',
+    'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+    timeouts: { script: scriptTimeoutMs, pageLoad: pageLoadTimeoutMs, implicit: 0 },
+  };
+}
 
 // A page function runs in two steps: a synchronous script starts it and parks its outcome
 // on the window, and short synchronous scripts poll for that outcome, so a long page
@@ -49,6 +51,9 @@ delete slots[${id}];
 return JSON.stringify(outcome);`;
 }
 
+// WebDriver's code points for the named keys that the page tests press.
+const webDriverKeys = { ArrowDown: '\uE015', ArrowUp: '\uE013', Enter: '\uE007', Escape: '\uE00C', Tab: '\uE004', Space: ' ' };
+
 class HostPage {
   engine = 'host';
 
@@ -62,8 +67,15 @@ class HostPage {
     return new URL(relative, hostAppRoot).href;
   }
 
-  goto(relative) {
-    return this.session.navigate(this.url(relative));
+  // The driver may answer a navigation to the page it shows before the new page has run
+  // its modules; the page is there once its load has completed.
+  async goto(relative) {
+    await this.session.navigate(this.url(relative));
+    await pollUntil(() => this.session.executeSync("return document.readyState === 'complete';"), {
+      timeoutMs: pageLoadTimeoutMs,
+      intervalMs: 20,
+      what: `${relative} loaded in the host`,
+    });
   }
 
   async evaluate(fn, ...args) {
@@ -86,6 +98,14 @@ class HostPage {
     await this.session.clickElement(await this.session.findElement(selector));
   }
 
+  // One key pressed and released where the focus is.
+  async press(key) {
+    const value = webDriverKeys[key] ?? key;
+    await this.session.performActions([
+      { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] },
+    ]);
+  }
+
   async setInputFiles(selector, absolutePaths) {
     await this.session.sendKeysToElement(await this.session.findElement(selector), absolutePaths.join('\n'));
   }
@@ -103,10 +123,10 @@ class HostPage {
   }
 }
 
-async function startSession(driver) {
+async function startSession(driver, binary) {
   try {
-    const session = await createSession(driver.baseUrl, capabilities, sessionTimeoutMs);
-    const hostPid = await pollUntil(() => childRunning(driver.pid, hostBinary), {
+    const session = await createSession(driver.baseUrl, capabilitiesFor(binary), sessionTimeoutMs);
+    const hostPid = await pollUntil(() => childRunning(driver.pid, binary), {
       timeoutMs: 5_000,
       what: 'finding the host process under the driver',
     });
@@ -118,17 +138,20 @@ async function startSession(driver) {
   }
 }
 
-export async function startHostEngine() {
+// binary and extraEnv let a test run another copy of the host, or set its test settings.
+export async function startHostEngine({ binary = hostBinary, extraEnv = {} } = {}) {
   await requireHostBinary();
-  const env = hostEnvironment();
+  const env = { ...hostEnvironment(), ...extraEnv };
   const slot = await acquireHostSlot();
   let driver = null;
   try {
     driver = await startWebKitDriver(env);
-    const { session, hostPid } = await startSession(driver);
+    const { session, hostPid } = await startSession(driver, binary);
     const page = new HostPage(session, hostPid);
     return {
       open: async () => ({ page, close: async () => {} }),
+      // What the driver and the host wrote, for failure messages.
+      output: () => driver.output(),
       // Stopping the driver's process group ends the host with it, whatever state the
       // session is in; ending the session politely is a test of its own.
       async close() {

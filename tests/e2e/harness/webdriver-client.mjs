@@ -86,6 +86,10 @@ export class WebDriverSession {
     return this.#call('POST', `element/${elementId}/value`, { text });
   }
 
+  performActions(actions) {
+    return this.#call('POST', 'actions', { actions });
+  }
+
   windowRect() {
     return this.#call('GET', 'window/rect');
   }

@@ -1,0 +1,30 @@
+#pragma once
+// A release file on its way to replacing the program: written to a temporary file in the
+// program's folder, so that the final rename is one atomic step on the same file system.
+// A staged file that is not installed is removed again.
+#include <cstddef>
+#include <filesystem>
+#include <span>
+
+namespace brv {
+
+class StagedRelease {
+ public:
+  explicit StagedRelease(std::filesystem::path program);
+  ~StagedRelease();
+  StagedRelease(const StagedRelease&) = delete;
+  StagedRelease& operator=(const StagedRelease&) = delete;
+
+  void write(std::span<const std::byte> bytes);
+  const std::filesystem::path& path() const { return path_; }
+  // Gives the file the program's permissions, flushes it to disk and renames it over the program.
+  void install();
+
+ private:
+  std::filesystem::path program_;
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool installed_ = false;
+};
+
+}  // namespace brv

@@ -1,0 +1,15 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "core/update_command.h"
+
+namespace brv {
+
+// Shows the update question as an information message dialog beside parent and calls
+// answered once: true for OK, false for Cancel or a closed dialog. Main thread only; the
+// dialog does not block the rest of the window.
+void show_update_prompt(GtkWindow* parent, const UpdatePrompt& prompt, std::function<void(bool)> answered);
+
+}  // namespace brv
