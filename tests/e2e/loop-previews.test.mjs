@@ -135,6 +135,7 @@ forEachEngine('the key details of a ready track: next keys, harmonic keys and th
     harmonic: ['C Major', 'E Minor', 'D Minor'],
     notes: 'Stimmungsmessungen streuen · Stimmungsmessung unvollständig',
   });
+  await page.screenshot(path.join(resultsDir, `loop-previews-key-details-${page.engine}.png`));
   // A press outside closes it.
   await page.click('#track-name');
   assert.equal(await page.evaluate(() => document.getElementById('key-more').hidden), true);
