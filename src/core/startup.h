@@ -7,6 +7,7 @@
 #include "core/app_context.h"
 #include "core/bridge_call.h"
 #include "core/main_thread.h"
+#include "core/save_dialog.h"
 
 namespace brv {
 
@@ -32,6 +33,7 @@ class Shell {
  public:
   virtual ~Shell() = default;
   virtual MainThread& main_thread() = 0;
+  virtual SaveDialog& save_dialog() = 0;
   // Every page call goes to this router with the shell's context; the shell answers the
   // page with what it responds.
   using Router = std::function<void(const AppContext&, BridgeCall, Responder)>;

@@ -11,6 +11,7 @@
 #include "brv/build_config.h"
 #include "core/app_address.h"
 #include "fake_main_thread.h"
+#include "fake_save_dialog.h"
 
 namespace brv {
 namespace {
@@ -31,6 +32,7 @@ class FakeShell final : public Shell {
   std::optional<std::string> window_error;
 
   MainThread& main_thread() override { return main_; }
+  SaveDialog& save_dialog() override { return dialog_; }
   void install_dispatcher(Router router) override {
     steps.push_back("dispatcher");
     router_ = std::move(router);
@@ -52,6 +54,7 @@ class FakeShell final : public Shell {
 
  private:
   testing::FakeMainThread main_;
+  testing::FakeSaveDialog dialog_;
   Router router_;
   std::function<std::optional<std::string>(Shell&)> setup_;
 };

@@ -3,12 +3,12 @@
 #include <libsoup/soup.h>
 
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "core/app_address.h"
 #include "core/request_resolution.h"
 #include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/stream_byte_source.h"
 
 namespace brv {
 namespace {
@@ -44,27 +44,12 @@ void finish_not_found(WebKitURISchemeRequest* request, std::string_view address)
   g_error_free(error);
 }
 
-// The whole request body; nothing when it could not be read (error says why).
-std::optional<RawBody> read_body(WebKitURISchemeRequest* request, std::string& error) {
+// The request body, unread: the command reads it on its own thread as it needs it, so a
+// large body is neither copied nor read on the event loop.
+RawBody body_of(WebKitURISchemeRequest* request, GtkShell& shell) {
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return RawBody{};
-  GOutputStream* sink = g_memory_output_stream_new_resizable();
-  GError* failure = nullptr;
-  g_output_stream_splice(sink, body, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                                           G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                         nullptr, &failure);
-  std::optional<RawBody> bytes;
-  if (failure) {
-    error = failure->message;
-    g_error_free(failure);
-  } else {
-    auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
-    auto* data = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
-    bytes.emplace(data, data + g_memory_output_stream_get_data_size(memory));
-  }
-  g_object_unref(sink);
-  g_object_unref(body);
-  return bytes;
+  if (!body) return raw_body_of({});
+  return std::make_shared<StreamByteSource>(body, shell.main_thread());
 }
 
 void answer(WebKitURISchemeRequest* request, const BridgeAnswer& answer) {
@@ -77,14 +62,8 @@ void take_raw_call(WebKitURISchemeRequest* request, std::string_view address, Gt
   char* unescaped = g_uri_unescape_string(encoded.c_str(), nullptr);
   std::string command = unescaped ? unescaped : "";
   g_free(unescaped);
-  std::string error;
-  auto body = read_body(request, error);
-  if (!body) {
-    answer(request, BridgeAnswer::failure("Could not read the request body of " + command + ": " + error));
-    return;
-  }
   g_object_ref(request);
-  shell.route({command, std::move(*body)}, [request](BridgeAnswer given) {
+  shell.route({command, body_of(request, shell)}, [request](BridgeAnswer given) {
     answer(request, given);
     g_object_unref(request);
   });

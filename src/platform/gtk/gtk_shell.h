@@ -5,6 +5,7 @@
 
 #include "core/startup.h"
 #include "platform/gtk/gtk_main_thread.h"
+#include "platform/gtk/gtk_save_dialog.h"
 
 namespace brv {
 
@@ -14,6 +15,7 @@ class GtkShell final : public Shell {
   explicit GtkShell(bool automation) : automation_(automation) {}
 
   MainThread& main_thread() override { return main_thread_; }
+  SaveDialog& save_dialog() override { return save_dialog_; }
   void install_dispatcher(Router router) override { router_ = std::move(router); }
   void set_setup_hook(std::function<std::optional<std::string>(Shell&)> setup) override { setup_ = std::move(setup); }
   std::optional<std::string> create_window(const WindowSettings& settings) override;
@@ -31,12 +33,14 @@ class GtkShell final : public Shell {
 
   bool automation_;
   GtkMainThread main_thread_;
+  GtkSaveDialog save_dialog_{main_thread_, [this] { return window_; }};
   Router router_;
   std::function<std::optional<std::string>(Shell&)> setup_;
   const AppContext* context_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  GtkWindow* window_ = nullptr;
 };
 
 }  // namespace brv
