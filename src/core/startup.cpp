@@ -71,8 +71,9 @@ std::optional<AppContext> build_context_on_own_thread(const AssetStore& assets,
 }
 
 int run_host(Shell& shell, const AssetStore& assets) {
+  PendingExportPath pending_export_path;
   Dispatcher dispatcher(shell.main_thread());
-  register_host_commands(dispatcher, shell.update_platform());
+  register_host_commands(dispatcher, {shell.save_dialog(), pending_export_path, shell.update_platform()});
   shell.install_dispatcher([&dispatcher](const AppContext& context, BridgeCall call, Responder respond) {
     route_bridge_call(context.authority, dispatcher, std::move(call), std::move(respond));
   });

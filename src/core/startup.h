@@ -8,6 +8,7 @@
 #include "core/bridge_call.h"
 #include "core/main_thread.h"
 #include "core/update_command.h"
+#include "core/save_dialog.h"
 
 namespace brv {
 
@@ -35,6 +36,7 @@ class Shell {
   virtual MainThread& main_thread() = 0;
   // The updater, message dialog and restart that check_for_update uses.
   virtual UpdatePlatform& update_platform() = 0;
+  virtual SaveDialog& save_dialog() = 0;
   // Every page call goes to this router with the shell's context; the shell answers the
   // page with what it responds.
   using Router = std::function<void(const AppContext&, BridgeCall, Responder)>;

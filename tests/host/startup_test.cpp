@@ -12,6 +12,7 @@
 #include "core/app_address.h"
 #include "fake_main_thread.h"
 #include "fake_update_platform.h"
+#include "fake_save_dialog.h"
 
 namespace brv {
 namespace {
@@ -33,6 +34,7 @@ class FakeShell final : public Shell {
 
   MainThread& main_thread() override { return main_; }
   UpdatePlatform& update_platform() override { return updates_; }
+  SaveDialog& save_dialog() override { return dialog_; }
   void install_dispatcher(Router router) override {
     steps.push_back("dispatcher");
     router_ = std::move(router);
@@ -55,6 +57,7 @@ class FakeShell final : public Shell {
  private:
   testing::FakeMainThread main_;
   testing::FakeUpdatePlatform updates_;
+  testing::FakeSaveDialog dialog_;
   Router router_;
   std::function<std::optional<std::string>(Shell&)> setup_;
 };

@@ -90,6 +90,7 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   webkit_settings_set_enable_write_console_messages_to_stdout(view_settings, automation_);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view_));
+  window_ = GTK_WINDOW(window);
   // The view asks to close when WebDriver ends its session or the page calls window.close();
   // like the user's close, that ends the program.
   g_signal_connect_swapped(web_view_, "close", G_CALLBACK(gtk_widget_destroy), window);
