@@ -1,5 +1,9 @@
-// What every start of the desktop host needs: the built test binary and an X display.
+// What every start of the desktop host needs: the built test binary, an X display and a
+// runtime folder.
+import { mkdtempSync, rmSync } from 'node:fs';
 import { access, constants } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
 import { hostBinary } from './locations.mjs';
 
 export async function requireHostBinary() {
@@ -14,10 +18,24 @@ export async function requireHostBinary() {
   }
 }
 
+const runtimeDirs = [];
+process.once('exit', () => {
+  for (const dir of runtimeDirs) rmSync(dir, { recursive: true, force: true });
+});
+
+// A fresh runtime folder (mode 0700, as mkdtemp makes it), removed when the test process
+// ends. The host keeps its single-instance socket there, so a host only meets the starts
+// that share its folder: never a host of another test file or another checkout.
+export function privateRuntimeDir() {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'brelvane-runtime-'));
+  runtimeDirs.push(dir);
+  return dir;
+}
+
 // The accessibility bus is not there under Xvfb; without this GTK waits for it.
-export function hostEnvironment() {
+export function hostEnvironment(runtimeDir = privateRuntimeDir()) {
   if (!process.env.DISPLAY) {
     throw new Error('the host engine needs an X display: run the tests under xvfb-run -a -s "-screen 0 1920x1080x24"');
   }
-  return { ...process.env, NO_AT_BRIDGE: '1' };
+  return { ...process.env, NO_AT_BRIDGE: '1', XDG_RUNTIME_DIR: runtimeDir };
 }
