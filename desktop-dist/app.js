@@ -1,6 +1,7 @@
 // The main page module: the session's tracks and their list in the sidebar, selecting and
 // removing tracks, file intake by the file dialog and by drops, the processing queue that
 // prepares each track, and the tempo and key controls of the selected track.
+import { registerAgentTool } from './agent-tool.js';
 import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
 import { tempoText } from './audio.js';
@@ -239,3 +240,4 @@ $('key').addEventListener('change', () => editSelected((track) => chooseKey(trac
 fillKeyMenu();
 startKeySpelling(render);
 render();
+registerAgentTool(document.modelContext, () => tracks);
