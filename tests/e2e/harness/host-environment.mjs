@@ -25,7 +25,9 @@ process.once('exit', () => {
 
 // A fresh runtime folder (mode 0700, as mkdtemp makes it), removed when the test process
 // ends. The host keeps its single-instance socket there, so a host only meets the starts
-// that share its folder: never a host of another test file or another checkout.
+// that share its folder: never a host of another test file or another checkout. The web
+// view's data (local storage) and cache live in it too, so that hosts running side by
+// side never write each other's storage.
 export function privateRuntimeDir() {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'brelvane-runtime-'));
   runtimeDirs.push(dir);
@@ -37,5 +39,11 @@ export function hostEnvironment(runtimeDir = privateRuntimeDir()) {
   if (!process.env.DISPLAY) {
     throw new Error('the host engine needs an X display: run the tests under xvfb-run -a -s "-screen 0 1920x1080x24"');
   }
-  return { ...process.env, NO_AT_BRIDGE: '1', XDG_RUNTIME_DIR: runtimeDir };
+  return {
+    ...process.env,
+    NO_AT_BRIDGE: '1',
+    XDG_RUNTIME_DIR: runtimeDir,
+    XDG_DATA_HOME: path.join(runtimeDir, 'data'),
+    XDG_CACHE_HOME: path.join(runtimeDir, 'cache'),
+  };
 }
