@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -111,11 +112,11 @@ AttemptResult hand_over(const SocketAddress& address, const SingleInstanceSettin
 // thread and is answered once the callback has run.
 class SingleInstance::Listener {
  public:
-  Listener(UniqueFd lock, UniqueFd listening, std::string socket_path, uid_t owner, MainThread& main_thread,
-           HandoverCallback callback)
+  Listener(UniqueFd lock, UniqueFd listening, UniqueFd wake, std::string socket_path, uid_t owner,
+           MainThread& main_thread, HandoverCallback callback)
       : lock_(std::move(lock)),
         listening_(std::move(listening)),
-        wake_(eventfd(0, EFD_CLOEXEC)),
+        wake_(std::move(wake)),
         socket_path_(std::move(socket_path)),
         owner_(owner),
         main_thread_(main_thread),
@@ -151,11 +152,15 @@ class SingleInstance::Listener {
       pollfd watched[2] = {{listening_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
       if (poll(watched, 2, -1) < 0) {
         if (errno == EINTR) continue;
-        return;
+        return stop_listening("poll");
       }
       if (watched[1].revents != 0) return;
       UniqueFd connection(accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!connection || !peer_is(connection.get(), owner_)) continue;
+      if (!connection) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return stop_listening("accept");
+      }
+      if (!peer_is(connection.get(), owner_)) continue;
       set_timeouts(connection.get(), kFrameWait);
       const auto frame = receive_frame(connection.get());
       const auto handover = frame ? parse_handover_frame(*frame) : std::nullopt;
@@ -163,6 +168,11 @@ class SingleInstance::Listener {
       if (!run_on_main_thread(*handover, ++posted)) return;
       send_all(connection.get(), std::string_view(&kHandled, 1));
     }
+  }
+
+  // Later starts then wait for their answer in vain and run unguarded.
+  static void stop_listening(const char* call) {
+    std::cerr << "Brelvane stops taking over later starts: " << system_text(call) << std::endl;
   }
 
   // False when the listener stops before the main thread got to it.
@@ -214,7 +224,6 @@ bool peer_is(int socket, uid_t owner) {
 SingleInstance::SingleInstance(Role role, std::string problem, std::unique_ptr<Listener> listener)
     : role_(role), problem_(std::move(problem)), listener_(std::move(listener)) {}
 SingleInstance::SingleInstance(SingleInstance&&) noexcept = default;
-SingleInstance& SingleInstance::operator=(SingleInstance&&) noexcept = default;
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance SingleInstance::claim(const SingleInstanceSettings& settings, const Handover& self,
@@ -235,13 +244,15 @@ SingleInstance SingleInstance::claim(const SingleInstanceSettings& settings, con
       // Whatever socket is left belongs to an instance that has ended: its lock is free.
       UniqueFd listening = unix_socket();
       if (!listening) return alone(system_text("cannot create a socket"));
+      UniqueFd wake(eventfd(0, EFD_CLOEXEC));
+      if (!wake) return alone(system_text("cannot create an eventfd"));
       if (unlink(socket_path.c_str()) != 0 && errno != ENOENT)
         return alone(system_text("cannot remove the old socket " + socket_path));
       if (bind(listening.get(), address.get(), sizeof address.address) != 0 || listen(listening.get(), kBacklog) != 0)
         return alone(system_text("cannot listen on " + socket_path));
       return SingleInstance(Role::first, {},
-                            std::make_unique<Listener>(std::move(lock), std::move(listening), socket_path,
-                                                       settings.owner, main_thread, std::move(callback)));
+                            std::make_unique<Listener>(std::move(lock), std::move(listening), std::move(wake),
+                                                       socket_path, settings.owner, main_thread, std::move(callback)));
     }
     if (errno != EWOULDBLOCK) return alone(system_text("cannot lock " + lock_path));
     auto [attempt, problem] = hand_over(address, settings, frame);

@@ -55,7 +55,6 @@ class SingleInstance {
   const std::string& problem() const { return problem_; }
 
   SingleInstance(SingleInstance&&) noexcept;
-  SingleInstance& operator=(SingleInstance&&) noexcept;
   // The first instance stops listening, removes its socket and releases its lock.
   ~SingleInstance();
 

@@ -33,8 +33,8 @@ class FakeShell final : public Shell {
   std::optional<std::string> window_error;
   std::vector<std::string> presented;
 
-  testing::FakeMainThread main_;
-  MainThread& main_thread() override { return main_; }
+  testing::FakeMainThread loop;
+  MainThread& main_thread() override { return loop; }
   void install_dispatcher(Router router) override {
     steps.push_back("dispatcher");
     router_ = std::move(router);
@@ -102,12 +102,12 @@ TEST(Startup, WindowFailureEndsTheStartThroughTheShell) {
 TEST(Startup, LaterStartEndsWithZeroBeforeAnythingStartsAndTheRunningWindowComesForward) {
   testing::PrivateTempFolder folder;
   FakeShell running;
-  auto first = SingleInstance::claim(folder.settings(), kStart, running.main_,
+  auto first = SingleInstance::claim(folder.settings(), kStart, running.loop,
                                      [&running](const Handover& later) { single_instance_callback(running, later); });
   ASSERT_EQ(first.role(), SingleInstance::Role::first) << first.problem();
   FakeShell later;
   auto exit_code = std::async(std::launch::async, [&] { return run_host(later, empty_store(), folder.settings(), kStart); });
-  running.main_.run_posted();
+  running.loop.run_posted();
   EXPECT_EQ(exit_code.get(), 0);
   EXPECT_TRUE(later.steps.empty());
   EXPECT_FALSE(later.window);
