@@ -23,9 +23,11 @@ async function stackPositions(windowId) {
   return { cover: stack.findIndex((window) => window.title === coverTitle), host: stack.findIndex((window) => window.id === windowId) };
 }
 
-async function viewableWindowsOf(pids) {
+// The shown main windows of the processes; a tooltip the page shows under the pointer is
+// a window of the host too, but no main window.
+async function mainWindowsOf(pids) {
   const windows = await Promise.all(pids.map((pid) => windowsOf(pid)));
-  return windows.flat().filter((window) => window.mapState === 'IsViewable');
+  return windows.flat().filter((window) => window.mapState === 'IsViewable' && window.title === 'Brelvane');
 }
 
 // Runs use(hosts) with the hosts started so far; every one of them is stopped afterwards.
@@ -71,7 +73,7 @@ describe('single instance', { skip: !selectedEngines().includes('host') && 'host
           { timeoutMs: settleMs, what: 'the running window on top with the focus' },
         );
         assert.equal(first.status(), null, 'the running host goes on');
-        assert.equal((await viewableWindowsOf([first.pid])).length, 1);
+        assert.equal((await mainWindowsOf([first.pid])).length, 1);
       }),
     ));
 
@@ -91,7 +93,7 @@ describe('single instance', { skip: !selectedEngines().includes('host') && 'host
         for (const host of ended) endedWithZero(await host.exit());
         const running = hosts.find((host) => !host.status());
         await running.viewableWindow();
-        assert.equal((await viewableWindowsOf(hosts.map((host) => host.pid))).length, 1);
+        assert.equal((await mainWindowsOf(hosts.map((host) => host.pid))).length, 1);
       }),
     ));
 
