@@ -1,6 +1,7 @@
 // The main page module: the session's tracks and their list in the sidebar, selecting and
 // removing tracks, file intake by the file dialog and by drops, the processing queue that
 // prepares each track, the editor of the selected track with its waveform, and playback.
+import { registerAgentTool } from './agent-tool.js';
 import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
 import { tempoText } from './audio.js';
@@ -363,3 +364,4 @@ fillKeyMenu();
 startKeySpelling(render);
 updateMixUI(playback.mix(), metronomeEnabled);
 render();
+registerAgentTool(document.modelContext, () => tracks);

@@ -239,7 +239,7 @@ forEachEngine('WebDriver ends its session, closing the host window', async (page
 }, hostOnly);
 
 describe('the host process', { skip: !selectedEngines().includes('host') && 'host not in BRV_ENGINES' }, () => {
-  // A second host would be handed over to the driven one; that one must be gone first.
+  // The driven host holds this checkout's host slot; it must be gone first.
   before(closeEngines);
 
   test('closing the window ends the host with exit code 0', { timeout: 120_000 }, async () => {

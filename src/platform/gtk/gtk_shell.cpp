@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_shell.h"
 
+#include <gdk/gdkx.h>
+
 #include <string>
 #include <vector>
 
@@ -99,6 +101,21 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   webkit_web_view_load_uri(web_view_, page.c_str());
   gtk_widget_show_all(window);
   return std::nullopt;
+}
+
+void GtkShell::present_window(const std::string& label) {
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    if (label != gtk_widget_get_name(GTK_WIDGET(window))) continue;
+    gtk_window_deiconify(window);
+    // A window manager lets a window take the focus on a request as recent as the user's
+    // last action; the X server's clock now is the time of this start.
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    const guint32 now = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(window, now);
+  }
+  g_list_free(toplevels);
 }
 
 std::optional<std::string> GtkShell::run(const AppContext& context) {

@@ -21,6 +21,7 @@ class GtkShell final : public Shell {
   void install_dispatcher(Router router) override { router_ = std::move(router); }
   void set_setup_hook(std::function<std::optional<std::string>(Shell&)> setup) override { setup_ = std::move(setup); }
   std::optional<std::string> create_window(const WindowSettings& settings) override;
+  void present_window(const std::string& label) override;
   std::optional<std::string> run(const AppContext& context) override;
 
   // Used by the scheme handler and the message channel.
