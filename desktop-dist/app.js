@@ -2,6 +2,7 @@
 // removing tracks, file intake by the file dialog and by drops, the processing queue that
 // prepares each track, the editor of the selected track with its waveform, playback with
 // the metronome, the loop previews and the key details.
+import { registerAgentTool } from './agent-tool.js';
 import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
 import { tempoText } from './audio.js';
@@ -399,6 +400,7 @@ watchKeyMore();
 placeKeyInfo();
 updateMixUI(playback.mix(), metronomeEnabled);
 render();
+registerAgentTool(document.modelContext, () => tracks);
 
 // What the bar-segment overlay calls to preview loops; published last, once the page stands.
 window.__brvLoopPreview = createLoopPreview({

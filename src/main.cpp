@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
   if (automation) prctl(PR_SET_PDEATHSIG, SIGTERM);
 
   brv::GtkShell shell(automation);
-  return brv::run_host(shell, brv::embedded_asset_store());
+  return brv::run_host(shell, brv::embedded_asset_store(), brv::single_instance_settings(), brv::this_start(argc, argv));
 }

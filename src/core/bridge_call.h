@@ -1,21 +1,20 @@
 #pragma once
 // One call from the page to the host, and its answer.
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "core/byte_source.h"
 
 namespace brv {
 
 using Json = nlohmann::json;
-using RawBody = std::vector<std::uint8_t>;
 
 struct BridgeCall {
   std::string command;
-  // A JSON argument object, or the raw bytes the page sent as the request body.
+  // A JSON argument object, or the raw body the page sent, still unread.
   std::variant<Json, RawBody> argument;
 };
 

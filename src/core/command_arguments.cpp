@@ -3,20 +3,24 @@
 #include <stdexcept>
 
 namespace brv {
+namespace {
+
+std::string named(const BridgeCall& call, std::string_view key) {
+  return "command " + call.command + ", argument `" + std::string(key) + "`: ";
+}
+
+}  // namespace
 
 std::string string_argument(const BridgeCall& call, std::string_view key) {
-  std::string named_key(key);
   if (!std::holds_alternative<Json>(call.argument))
-    throw std::invalid_argument("invalid args `" + named_key + "` for command `" + call.command +
-                                "`: expected a JSON argument object, got a raw bytes payload");
+    throw std::invalid_argument(named(call, key) + "expected a JSON object, but the call sent raw bytes");
   const Json& arguments = std::get<Json>(call.argument);
-  auto found = arguments.is_object() ? arguments.find(named_key) : arguments.end();
-  if (found == arguments.end())
-    throw std::invalid_argument("invalid args `" + named_key + "` for command `" + call.command +
-                                "`: command " + call.command + " missing required key " + named_key);
+  if (!arguments.is_object())
+    throw std::invalid_argument(named(call, key) + "expected a JSON object, got " + arguments.type_name());
+  auto found = arguments.find(key);
+  if (found == arguments.end()) throw std::invalid_argument(named(call, key) + "missing required key");
   if (!found->is_string())
-    throw std::invalid_argument("invalid args `" + named_key + "` for command `" + call.command +
-                                "`: invalid type: " + std::string(found->type_name()) + ", expected a string");
+    throw std::invalid_argument(named(call, key) + "expected a string, got " + found->type_name());
   return found->get<std::string>();
 }
 

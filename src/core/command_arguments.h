@@ -1,6 +1,7 @@
 #pragma once
-// Reading a page call's arguments the way the shell does: each by its exact key, of the
-// type the command declares; a failure names the command and the key.
+// Reading a page call's JSON arguments. A missing key, a value of another type or a raw
+// body in place of the JSON object fails the call with a text that names the command and
+// the key, before the command does anything.
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,7 @@
 
 namespace brv {
 
-// The text argument key of a JSON argument object; std::invalid_argument with the shell's
-// text when the call carries a raw body, lacks the key, or holds another type there.
+// The string under key; throws std::invalid_argument with the text otherwise.
 std::string string_argument(const BridgeCall& call, std::string_view key);
 
 }  // namespace brv

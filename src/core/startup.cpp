@@ -70,9 +70,19 @@ std::optional<AppContext> build_context_on_own_thread(const AssetStore& assets,
   return std::move(job.context);
 }
 
-int run_host(Shell& shell, const AssetStore& assets) {
+void single_instance_callback(Shell& shell, const Handover&) { shell.present_window(main_window_settings().label); }
+
+int run_host(Shell& shell, const AssetStore& assets, const SingleInstanceSettings& single_instance,
+             const Handover& this_start) {
+  auto instance = SingleInstance::claim(single_instance, this_start, shell.main_thread(),
+                                        [&shell](const Handover& later_start) { single_instance_callback(shell, later_start); });
+  if (instance.role() == SingleInstance::Role::handed_over) return 0;
+  if (instance.role() == SingleInstance::Role::alone)
+    std::cerr << "Brelvane starts without single instance: " << instance.problem() << std::endl;
+
+  PendingExportPath pending_export_path;
   Dispatcher dispatcher(shell.main_thread());
-  register_host_commands(dispatcher, shell.update_platform());
+  register_host_commands(dispatcher, {shell.save_dialog(), pending_export_path, shell.update_platform()});
   shell.install_dispatcher([&dispatcher](const AppContext& context, BridgeCall call, Responder respond) {
     route_bridge_call(context.authority, dispatcher, std::move(call), std::move(respond));
   });

@@ -146,6 +146,9 @@ const rawBodies = [
   { name: 'a small ArrayBuffer', length: 1_000, view: 'buffer' },
   { name: 'a Uint8Array view into a larger buffer', length: 4_096, view: 'offset' },
   { name: 'a 50 MiB Uint8Array', length: 50 * 1024 * 1024, view: 'whole' },
+  // Bytes travel in parts of 4 MiB: an empty body, and a view whose parts end one byte short of its end.
+  { name: 'an empty Uint8Array', length: 0, view: 'whole' },
+  { name: 'a view of two parts and one byte', length: 8 * 1024 * 1024 + 1, view: 'offset' },
 ];
 
 forEachEngine('the bridge receives raw bodies intact', async (page) => {
@@ -236,7 +239,7 @@ forEachEngine('WebDriver ends its session, closing the host window', async (page
 }, hostOnly);
 
 describe('the host process', { skip: !selectedEngines().includes('host') && 'host not in BRV_ENGINES' }, () => {
-  // A second host would be handed over to the driven one; that one must be gone first.
+  // The driven host holds this checkout's host slot; it must be gone first.
   before(closeEngines);
 
   test('closing the window ends the host with exit code 0', { timeout: 120_000 }, async () => {

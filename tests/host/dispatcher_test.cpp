@@ -116,7 +116,7 @@ TEST(AutomationCommands, DigestHashesTheRawBodyOnTheAsyncRuntime) {
   Dispatcher dispatcher(main);
   register_automation_commands(dispatcher);
   Recorder recorder;
-  dispatcher.invoke_handler({"automation_digest", RawBody{'a', 'b', 'c'}}, recorder.responder());
+  dispatcher.invoke_handler({"automation_digest", raw_body_of({'a', 'b', 'c'})}, recorder.responder());
   main.run_posted();
   ASSERT_TRUE(recorder.answer);
   EXPECT_EQ(recorder.answer->envelope(),
@@ -129,7 +129,7 @@ TEST(AutomationCommands, JsonCommandsRefuseARawBody) {
   Dispatcher dispatcher(main);
   register_automation_commands(dispatcher);
   Recorder recorder;
-  dispatcher.invoke_handler({"automation_echo", RawBody{1, 2}}, recorder.responder());
+  dispatcher.invoke_handler({"automation_echo", raw_body_of({1, 2})}, recorder.responder());
   ASSERT_TRUE(recorder.answer);
   EXPECT_FALSE(recorder.answer->ok);
   EXPECT_EQ(recorder.answer->error, "command automation_echo expects a JSON argument object");

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sodium.h>
 
+#include <future>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "core/app_address.h"
 #include "fake_main_thread.h"
 #include "fake_update_platform.h"
+#include "fake_save_dialog.h"
+#include "private_temp_folder.h"
 
 namespace brv {
 namespace {
@@ -30,9 +33,12 @@ class FakeShell final : public Shell {
   std::optional<BridgeAnswer> page_call_answer;
   std::optional<std::string> run_error;
   std::optional<std::string> window_error;
+  std::vector<std::string> presented;
 
-  MainThread& main_thread() override { return main_; }
+  testing::FakeMainThread loop;
+  MainThread& main_thread() override { return loop; }
   UpdatePlatform& update_platform() override { return updates_; }
+  SaveDialog& save_dialog() override { return dialog_; }
   void install_dispatcher(Router router) override {
     steps.push_back("dispatcher");
     router_ = std::move(router);
@@ -45,6 +51,7 @@ class FakeShell final : public Shell {
     window = settings;
     return window_error;
   }
+  void present_window(const std::string& label) override { presented.push_back(label); }
   std::optional<std::string> run(const AppContext& context) override {
     steps.push_back("run");
     if (auto error = setup_(*this)) return "Failed to setup app: " + *error;
@@ -53,15 +60,18 @@ class FakeShell final : public Shell {
   }
 
  private:
-  testing::FakeMainThread main_;
   testing::FakeUpdatePlatform updates_;
+  testing::FakeSaveDialog dialog_;
   Router router_;
   std::function<std::optional<std::string>(Shell&)> setup_;
 };
 
+const Handover kStart{"/home/ada", {"/usr/bin/brelvane"}};
+
 TEST(Startup, InstallsDispatcherAndHookBeforeRunningAndOpensTheMainWindow) {
+  testing::PrivateTempFolder folder;
   FakeShell shell;
-  EXPECT_EQ(run_host(shell, empty_store()), 0);
+  EXPECT_EQ(run_host(shell, empty_store(), folder.settings(), kStart), 0);
   EXPECT_EQ(shell.steps, (std::vector<std::string>{"dispatcher", "setup hook", "run"}));
   ASSERT_TRUE(shell.window);
   EXPECT_EQ(shell.window->label, "main");
@@ -78,19 +88,48 @@ TEST(Startup, InstallsDispatcherAndHookBeforeRunningAndOpensTheMainWindow) {
 }
 
 TEST(Startup, ShellFailureIsFatalWithItsText) {
+  testing::PrivateTempFolder folder;
   FakeShell shell;
   shell.run_error = "Gtk(InitFailed)";
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(run_host(shell, empty_store()), kFatalExitCode);
+  EXPECT_EQ(run_host(shell, empty_store(), folder.settings(), kStart), kFatalExitCode);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error while running Brelvane: Gtk(InitFailed)\n");
 }
 
 TEST(Startup, WindowFailureEndsTheStartThroughTheShell) {
+  testing::PrivateTempFolder folder;
   FakeShell shell;
   shell.window_error = "no display";
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(run_host(shell, empty_store()), kFatalExitCode);
+  EXPECT_EQ(run_host(shell, empty_store(), folder.settings(), kStart), kFatalExitCode);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error while running Brelvane: Failed to setup app: no display\n");
+}
+
+TEST(Startup, LaterStartEndsWithZeroBeforeAnythingStartsAndTheRunningWindowComesForward) {
+  testing::PrivateTempFolder folder;
+  FakeShell running;
+  auto first = SingleInstance::claim(folder.settings(), kStart, running.loop,
+                                     [&running](const Handover& later) { single_instance_callback(running, later); });
+  ASSERT_EQ(first.role(), SingleInstance::Role::first) << first.problem();
+  FakeShell later;
+  auto exit_code = std::async(std::launch::async, [&] { return run_host(later, empty_store(), folder.settings(), kStart); });
+  running.loop.run_posted();
+  EXPECT_EQ(exit_code.get(), 0);
+  EXPECT_TRUE(later.steps.empty());
+  EXPECT_FALSE(later.window);
+  EXPECT_EQ(running.presented, std::vector<std::string>{"main"});
+}
+
+TEST(Startup, StartWithoutAPrivateFolderRunsUnguardedAndSaysWhy) {
+  testing::PrivateTempFolder folder;
+  auto settings = folder.settings();
+  settings.owner = geteuid() + 1;
+  FakeShell shell;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_host(shell, empty_store(), settings, kStart), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Brelvane starts without single instance: the folder " +
+                                                          folder.path().string() + " belongs to another user\n");
+  EXPECT_EQ(shell.steps, (std::vector<std::string>{"dispatcher", "setup hook", "run"}));
 }
 
 TEST(ContextThread, BuildsOnItsOwnThreadWithAnEightMebibyteStack) {

@@ -5,11 +5,13 @@
 #include "core/bridge_router.h"
 #include "core/host_commands.h"
 #include "fake_main_thread.h"
+#include "fake_save_dialog.h"
 #include "fake_update_platform.h"
 
 namespace brv {
 namespace {
 
+using testing::FakeSaveDialog;
 using testing::FakeUpdatePlatform;
 using testing::Restarted;
 
@@ -122,7 +124,9 @@ TEST_P(UpdateArguments, AWrongArgumentIsAnsweredBeforeTheUpdaterIsAsked) {
   testing::FakeMainThread main;
   Dispatcher dispatcher(main);
   FakeUpdatePlatform platform;
-  register_host_commands(dispatcher, platform);
+  FakeSaveDialog dialog;
+  PendingExportPath state;
+  register_host_commands(dispatcher, {dialog, state, platform});
   std::optional<BridgeAnswer> answer;
   ASSERT_TRUE(dispatcher.invoke_handler({"check_for_update", GetParam().argument},
                                         [&answer](BridgeAnswer given) { answer = std::move(given); }));
@@ -135,16 +139,13 @@ TEST_P(UpdateArguments, AWrongArgumentIsAnsweredBeforeTheUpdaterIsAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UpdateArguments,
     ::testing::Values(
-        ArgumentCase{"missing", Json::object(),
-                     "invalid args `language` for command `check_for_update`: command check_for_update missing "
-                     "required key language"},
+        ArgumentCase{"missing", Json::object(), "command check_for_update, argument `language`: missing required key"},
         ArgumentCase{"number", Json{{"language", 7}},
-                     "invalid args `language` for command `check_for_update`: invalid type: number, expected a string"},
+                     "command check_for_update, argument `language`: expected a string, got number"},
         ArgumentCase{"null", Json{{"language", nullptr}},
-                     "invalid args `language` for command `check_for_update`: invalid type: null, expected a string"},
-        ArgumentCase{"raw_body", RawBody{'d', 'e'},
-                     "invalid args `language` for command `check_for_update`: expected a JSON argument object, got a "
-                     "raw bytes payload"}),
+                     "command check_for_update, argument `language`: expected a string, got null"},
+        ArgumentCase{"raw_body", raw_body_of({'d', 'e'}),
+                     "command check_for_update, argument `language`: expected a JSON object, but the call sent raw bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckForUpdate, ExtraKeysChangeNothing) {
@@ -160,7 +161,9 @@ TEST(CheckForUpdate, IsThePagesOwnCommandOnTheAsyncRuntimeAndTheUpdatersPageComm
   Dispatcher dispatcher(main);
   FakeUpdatePlatform platform;
   platform.check_error = "offline";
-  register_host_commands(dispatcher, platform);
+  FakeSaveDialog dialog;
+  PendingExportPath state;
+  register_host_commands(dispatcher, {dialog, state, platform});
   CommandAuthority authority(shell_permission_manifests());
   std::map<std::string, Json> answers;
   for (const char* name : {"check_for_update", "Check_for_update", "check_for_update ", "updater.check",

@@ -3,12 +3,12 @@
 #include <libsoup/soup.h>
 
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "core/app_address.h"
 #include "core/request_resolution.h"
 #include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/raw_calls.h"
 
 namespace brv {
 namespace {
@@ -37,6 +37,15 @@ void finish(WebKitURISchemeRequest* request, std::vector<std::uint8_t>&& body, c
   g_bytes_unref(bytes);
 }
 
+}  // namespace
+
+void finish_with_json(WebKitURISchemeRequest* request, const Json& value) {
+  std::string json = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  finish(request, std::vector<std::uint8_t>(json.begin(), json.end()), "application/json");
+}
+
+namespace {
+
 void finish_not_found(WebKitURISchemeRequest* request, std::string_view address) {
   GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %.*s",
                               static_cast<int>(address.size()), address.data());
@@ -44,58 +53,12 @@ void finish_not_found(WebKitURISchemeRequest* request, std::string_view address)
   g_error_free(error);
 }
 
-// The whole request body; nothing when it could not be read (error says why).
-std::optional<RawBody> read_body(WebKitURISchemeRequest* request, std::string& error) {
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return RawBody{};
-  GOutputStream* sink = g_memory_output_stream_new_resizable();
-  GError* failure = nullptr;
-  g_output_stream_splice(sink, body, static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                                           G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                         nullptr, &failure);
-  std::optional<RawBody> bytes;
-  if (failure) {
-    error = failure->message;
-    g_error_free(failure);
-  } else {
-    auto* memory = G_MEMORY_OUTPUT_STREAM(sink);
-    auto* data = static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(memory));
-    bytes.emplace(data, data + g_memory_output_stream_get_data_size(memory));
-  }
-  g_object_unref(sink);
-  g_object_unref(body);
-  return bytes;
-}
-
-void answer(WebKitURISchemeRequest* request, const BridgeAnswer& answer) {
-  std::string json = answer.envelope().dump(-1, ' ', false, Json::error_handler_t::replace);
-  finish(request, std::vector<std::uint8_t>(json.begin(), json.end()), "application/json");
-}
-
-void take_raw_call(WebKitURISchemeRequest* request, std::string_view address, GtkShell& shell) {
-  std::string encoded(address.substr(kRawCallPath.size()));
-  char* unescaped = g_uri_unescape_string(encoded.c_str(), nullptr);
-  std::string command = unescaped ? unescaped : "";
-  g_free(unescaped);
-  std::string error;
-  auto body = read_body(request, error);
-  if (!body) {
-    answer(request, BridgeAnswer::failure("Could not read the request body of " + command + ": " + error));
-    return;
-  }
-  g_object_ref(request);
-  shell.route({command, std::move(*body)}, [request](BridgeAnswer given) {
-    answer(request, given);
-    g_object_unref(request);
-  });
-}
-
 void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& shell = *static_cast<GtkShell*>(data);
   std::string_view address = app_address_path(webkit_uri_scheme_request_get_uri(request));
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::strcmp(method, "POST") == 0 && address.starts_with(kRawCallPath)) {
-    take_raw_call(request, address, shell);
+    take_raw_call_part(request, address.substr(kRawCallPath.size()), shell);
     return;
   }
   if (auto asset = resolve_asset_request(*shell.context().assets, address))

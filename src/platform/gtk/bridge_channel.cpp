@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/bridge_message.h"
 #include "platform/gtk/gtk_shell.h"
 
 namespace brv {
@@ -20,7 +21,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto& shell = *static_cast<GtkShell*>(data);
   JSCContext* js = jsc_value_get_context(message);
   gchar* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
-  Json parsed = Json::parse(text ? text : "", nullptr, false);
+  Json parsed = parse_bridge_message(text ? text : "");
   g_free(text);
   if (!parsed.is_object() || !parsed.contains("command") || !parsed["command"].is_string()) {
     reply_with(reply, js, BridgeAnswer::failure("malformed bridge call"));

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_shell.h"
 
+#include <gdk/gdkx.h>
+
 #include <string>
 #include <vector>
 
@@ -90,6 +92,7 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   webkit_settings_set_enable_write_console_messages_to_stdout(view_settings, automation_);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view_));
+  window_ = GTK_WINDOW(window);
   // The view asks to close when WebDriver ends its session or the page calls window.close();
   // like the user's close, that ends the program.
   g_signal_connect_swapped(web_view_, "close", G_CALLBACK(gtk_widget_destroy), window);
@@ -98,6 +101,21 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   webkit_web_view_load_uri(web_view_, page.c_str());
   gtk_widget_show_all(window);
   return std::nullopt;
+}
+
+void GtkShell::present_window(const std::string& label) {
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    if (label != gtk_widget_get_name(GTK_WIDGET(window))) continue;
+    gtk_window_deiconify(window);
+    // A window manager lets a window take the focus on a request as recent as the user's
+    // last action; the X server's clock now is the time of this start.
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    const guint32 now = surface && GDK_IS_X11_WINDOW(surface) ? gdk_x11_get_server_time(surface) : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(window, now);
+  }
+  g_list_free(toplevels);
 }
 
 std::optional<std::string> GtkShell::run(const AppContext& context) {

@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "platform/gtk/gtk_main_thread.h"
 #include "platform/gtk/gtk_update_platform.h"
+#include "platform/gtk/gtk_save_dialog.h"
 
 namespace brv {
 
@@ -16,9 +17,11 @@ class GtkShell final : public Shell {
 
   MainThread& main_thread() override { return main_thread_; }
   UpdatePlatform& update_platform() override { return update_platform_; }
+  SaveDialog& save_dialog() override { return save_dialog_; }
   void install_dispatcher(Router router) override { router_ = std::move(router); }
   void set_setup_hook(std::function<std::optional<std::string>(Shell&)> setup) override { setup_ = std::move(setup); }
   std::optional<std::string> create_window(const WindowSettings& settings) override;
+  void present_window(const std::string& label) override;
   std::optional<std::string> run(const AppContext& context) override;
 
   // Used by the scheme handler and the message channel.
@@ -34,12 +37,14 @@ class GtkShell final : public Shell {
   bool automation_;
   GtkMainThread main_thread_;
   GtkUpdatePlatform update_platform_{*this};
+  GtkSaveDialog save_dialog_{main_thread_, [this] { return window_; }};
   Router router_;
   std::function<std::optional<std::string>(Shell&)> setup_;
   const AppContext* context_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  GtkWindow* window_ = nullptr;
 };
 
 }  // namespace brv

@@ -1,7 +1,8 @@
-// What every start of the desktop host needs: the built test binary and an X display.
+// What every start of the desktop host needs: the built test binary, an X display and a
+// runtime folder.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { access, constants } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import os from 'node:os';
 import path from 'node:path';
 import { hostBinary } from './locations.mjs';
 import { languageEnvironment } from './system-language.mjs';
@@ -18,24 +19,33 @@ export async function requireHostBinary() {
   }
 }
 
-// The web view keeps local storage in the user's data folder, which every checkout's host
-// tests would share with each other and with earlier files: each test file's hosts get a
-// folder of their own, removed when the file's process ends.
-let dataHome = null;
+const runtimeDirs = [];
+process.once('exit', () => {
+  for (const dir of runtimeDirs) rmSync(dir, { recursive: true, force: true });
+});
 
-function ownDataHome() {
-  if (!dataHome) {
-    dataHome = mkdtempSync(path.join(tmpdir(), 'brv-host-data-'));
-    process.on('exit', () => rmSync(dataHome, { recursive: true, force: true }));
-  }
-  return dataHome;
+// A fresh runtime folder (mode 0700, as mkdtemp makes it), removed when the test process
+// ends. The host keeps its single-instance socket there, so a host only meets the starts
+// that share its folder: never a host of another test file or another checkout. The web
+// view's data (local storage) and cache live in it too, so that hosts running side by
+// side never write each other's storage.
+export function privateRuntimeDir() {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'brelvane-runtime-'));
+  runtimeDirs.push(dir);
+  return dir;
 }
 
 // The accessibility bus is not there under Xvfb; without this GTK waits for it. The
 // desktop language is the test file's choice.
-export function hostEnvironment() {
+export function hostEnvironment(runtimeDir = privateRuntimeDir()) {
   if (!process.env.DISPLAY) {
     throw new Error('the host engine needs an X display: run the tests under xvfb-run -a -s "-screen 0 1920x1080x24"');
   }
-  return { ...languageEnvironment(process.env), NO_AT_BRIDGE: '1', XDG_DATA_HOME: ownDataHome() };
+  return {
+    ...languageEnvironment(process.env),
+    NO_AT_BRIDGE: '1',
+    XDG_RUNTIME_DIR: runtimeDir,
+    XDG_DATA_HOME: path.join(runtimeDir, 'data'),
+    XDG_CACHE_HOME: path.join(runtimeDir, 'cache'),
+  };
 }

@@ -1,6 +1,7 @@
 // Asks a window to close the way a window manager does when the user clicks its close
-// button: a WM_DELETE_WINDOW client message. Xvfb runs no window manager and x11-utils
-// has no tool that sends one, so this speaks the few X11 requests it needs itself.
+// button (a WM_DELETE_WINDOW client message), and asks which window has the focus. Xvfb
+// runs no window manager and x11-utils has no tool for either, so this speaks the few
+// X11 requests it needs itself.
 import { readFile } from 'node:fs/promises';
 import { once } from 'node:events';
 import net from 'node:net';
@@ -119,7 +120,8 @@ async function readReply(reader, what) {
   return head;
 }
 
-export async function sendDeleteWindow(windowId, display = process.env.DISPLAY) {
+// Opens a connection to the display, runs use(socket, reader) and closes it again.
+async function withConnection(display, use) {
   const displayNumber = parseDisplay(display);
   const cookie = await cookieFor(displayNumber);
   const socket = net.createConnection(`/tmp/.X11-unix/X${displayNumber}`);
@@ -130,6 +132,14 @@ export async function sendDeleteWindow(windowId, display = process.env.DISPLAY) 
     const setup = await reader.take(8);
     const rest = await reader.take(setup.readUInt16LE(6) * 4);
     if (setup[0] !== 1) throw new Error(`X server refused the connection: ${rest.subarray(0, setup[1]).toString()}`);
+    return await use(socket, reader);
+  } finally {
+    socket.destroy();
+  }
+}
+
+export function sendDeleteWindow(windowId, display = process.env.DISPLAY) {
+  return withConnection(display, async (socket, reader) => {
     socket.write(internAtomRequest('WM_PROTOCOLS'));
     const protocolsAtom = (await readReply(reader, 'InternAtom WM_PROTOCOLS')).readUInt32LE(8);
     socket.write(internAtomRequest('WM_DELETE_WINDOW'));
@@ -137,7 +147,14 @@ export async function sendDeleteWindow(windowId, display = process.env.DISPLAY) 
     socket.write(deleteWindowRequest(Number(windowId), protocolsAtom, deleteAtom));
     socket.write(roundTripRequest());
     await readReply(reader, 'SendEvent WM_DELETE_WINDOW');
-  } finally {
-    socket.destroy();
-  }
+  });
+}
+
+// The window that has the keyboard focus (GetInputFocus), as a number; 0 for none, 1 for
+// the window under the pointer.
+export function inputFocus(display = process.env.DISPLAY) {
+  return withConnection(display, async (socket, reader) => {
+    socket.write(roundTripRequest());
+    return (await readReply(reader, 'GetInputFocus')).readUInt32LE(8);
+  });
 }

@@ -57,3 +57,10 @@ export async function sizeHintsOf(windowId) {
     maximum: sizeAfter(text, 'program specified maximum size'),
   };
 }
+
+// The root window's named children with their titles, the topmost first (xwininfo lists
+// them from the top of the stack).
+export async function stackingFromTop() {
+  const text = await tool('xwininfo', ['-root', '-children']);
+  return [...text.matchAll(/^\s*(0x[0-9a-f]+) "((?:[^"\\]|\\.)*)"/gm)].map(([, id, title]) => ({ id, title }));
+}

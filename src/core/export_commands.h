@@ -1,0 +1,21 @@
+#pragma once
+// choose_export_path and write_pending_export: the save dialog, and the write of the
+// export's bytes to the path it chose.
+#include "core/bridge_call.h"
+#include "core/dispatcher.h"
+#include "core/pending_export_path.h"
+#include "core/save_dialog.h"
+
+namespace brv {
+
+// {defaultName, extension, language} → true (a path was chosen and is remembered), false
+// (cancelled), or an error text. Blocks its thread while the dialog is open.
+BridgeAnswer choose_export_path(const BridgeCall& call, SaveDialog& dialog, PendingExportPath& state);
+
+// Raw body → null once the file is written, or an error text. Takes the remembered path,
+// so every write needs a chosen path of its own.
+BridgeAnswer write_pending_export(const BridgeCall& call, PendingExportPath& state);
+
+void register_export_commands(Dispatcher& dispatcher, SaveDialog& dialog, PendingExportPath& state);
+
+}  // namespace brv

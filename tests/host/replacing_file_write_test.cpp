@@ -1,0 +1,130 @@
+#include "core/replacing_file_write.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "scratch_folder.h"
+
+namespace brv {
+namespace {
+
+using testing::ScratchFolder;
+
+std::string contents_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+MemoryByteSource bytes_of(std::string_view text) { return MemoryByteSource({text.begin(), text.end()}); }
+
+// Hands out size bytes in chunks, then fails as a broken request body would.
+class FailingSource final : public ByteSource {
+ public:
+  explicit FailingSource(std::size_t size) : left_(size) {}
+  std::size_t read(std::span<std::uint8_t> buffer) override {
+    if (left_ == 0) throw std::runtime_error("the request body could not be read: connection reset");
+    std::size_t count = std::min(left_, buffer.size());
+    std::fill_n(buffer.begin(), count, std::uint8_t{'x'});
+    left_ -= count;
+    return count;
+  }
+
+ private:
+  std::size_t left_;
+};
+
+// A tmpfs of a few pages mounted on a scratch folder (needs root; skipped otherwise).
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::filesystem::path& on) : on_(on) {
+    mounted_ = ::mount("tmpfs", on.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(on_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  void make_read_only() const { ASSERT_EQ(::mount("tmpfs", on_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0); }
+
+ private:
+  std::filesystem::path on_;
+  bool mounted_ = false;
+};
+
+TEST(ReplacingFileWrite, CreatesTheFileWithTheWholeBodyAndLeavesNothingElse) {
+  ScratchFolder folder;
+  auto body = bytes_of(std::string(3 << 20, 'a') + "end");  // more than one chunk
+  EXPECT_EQ(write_file_replacing(folder.path() / "new.wav", body), std::nullopt);
+  EXPECT_EQ(contents_of(folder.path() / "new.wav"), std::string(3 << 20, 'a') + "end");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"new.wav"});
+}
+
+TEST(ReplacingFileWrite, AnExistingFileSurvivesABodyThatFailsMidway) {
+  ScratchFolder folder;
+  auto target = folder.path() / "keep.zip";
+  std::ofstream(target) << "the earlier export";
+  FailingSource body(5 << 20);
+  EXPECT_EQ(write_file_replacing(target, body), "the request body could not be read: connection reset");
+  EXPECT_EQ(contents_of(target), "the earlier export");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"keep.zip"}) << "the temporary file is removed";
+}
+
+TEST(ReplacingFileWrite, AReplacedFileKeepsItsPermissions) {
+  ScratchFolder folder;
+  auto target = folder.path() / "mode.wav";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  auto body = bytes_of("new");
+  ASSERT_EQ(write_file_replacing(target, body), std::nullopt);
+  struct stat written {};
+  ASSERT_EQ(::stat(target.c_str(), &written), 0);
+  EXPECT_EQ(written.st_mode & 07777, 0640u);
+  EXPECT_EQ(contents_of(target), "new");
+}
+
+TEST(ReplacingFileWrite, AChosenSymbolicLinkStaysALinkToTheReplacedFile) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder.path() / "real");
+  std::ofstream(folder.path() / "real" / "file.wav") << "old";
+  std::filesystem::create_symlink("real/file.wav", folder.path() / "link.wav");
+  auto body = bytes_of("new");
+  ASSERT_EQ(write_file_replacing(folder.path() / "link.wav", body), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.wav"));
+  EXPECT_EQ(contents_of(folder.path() / "real" / "file.wav"), "new");
+}
+
+TEST(ReplacingFileWrite, AFullDiskAnswersTheSystemsTextAndKeepsTheEarlierFile) {
+  ScratchFolder folder;
+  SmallFileSystem small(folder.path());
+  if (!small.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  auto target = folder.path() / "session.zip";
+  std::ofstream(target) << "the earlier export";
+  auto body = bytes_of(std::string(1 << 20, 'z'));
+  EXPECT_EQ(write_file_replacing(target, body), "No space left on device (os error 28)");
+  EXPECT_EQ(contents_of(target), "the earlier export");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"session.zip"});
+}
+
+TEST(ReplacingFileWrite, AFolderThatCannotBeWrittenAnswersTheSystemsText) {
+  ScratchFolder folder;
+  SmallFileSystem small(folder.path());
+  std::string expected = "Permission denied (os error 13)";
+  if (small.mounted()) {
+    std::ofstream(folder.path() / "old.wav") << "old";
+    small.make_read_only();
+    expected = "Read-only file system (os error 30)";
+  } else {
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+  }
+  auto body = bytes_of("RIFF");
+  EXPECT_EQ(write_file_replacing(folder.path() / "old.wav", body), expected);
+  ::chmod(folder.path().c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace brv
