@@ -1,10 +1,13 @@
 // The main page module: the session's tracks and their list in the sidebar, selecting and
 // removing tracks, file intake by the file dialog and by drops, the processing queue that
-// prepares each track, and the tempo and key controls of the selected track.
+// prepares each track, the tempo and key controls of the selected track with their ratings,
+// and the export action.
 import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
-import { tempoText } from './audio.js';
+import { exportName, tempoText } from './audio.js';
+import { showRatings, updateConfidence } from './confidence-view.js';
 import { $ } from './dom.js';
+import { chosenProfile, createExportAction, offerDownload, runExportWorker } from './export-action.js';
 import { displayKey, startKeySpelling } from './key-spelling.js';
 import { chooseKey, multiply, typeTempo } from './manual-edits.js';
 import { createProcessingQueue } from './processing-queue.js';
@@ -83,7 +86,7 @@ export function updateList() {
   $('library-empty').hidden = tracks.length > 0;
   const exportable = tracks.filter(canExport).length;
   $('ready-count').textContent = `${exportable} bereit`;
-  $('export-all').disabled = exportable === 0;
+  $('export-all').disabled = exportable === 0 || exporter.isExporting();
   $('tracks').replaceChildren(...tracks.map(trackRow));
 }
 
@@ -112,7 +115,17 @@ export function render() {
   const decoded = Boolean(track?.buffer);
   $('editor-empty').hidden = decoded;
   $('editor-content').hidden = !decoded;
-  if (decoded) showTrackControls(track);
+  if (!decoded) return;
+  showTrackControls(track);
+  showRatings(track);
+  showExportLine(track);
+}
+
+// The export panel: the name the file will get, or what is missing for an export.
+function showExportLine(track) {
+  const exportable = canExport(track);
+  $('filename').textContent = exportable ? exportName(track.file.name, track.key, track.bpm) : 'BPM und Tonart für den Export festlegen';
+  $('export').disabled = exporter.isExporting() || !exportable;
 }
 
 function select(track) {
@@ -189,8 +202,24 @@ const edits = {
   showTempo: (bpm) => {
     $('bpm').value = tempoText(bpm);
   },
+  updateConfidence,
   toast,
 };
+
+// Playback comes with the editor's transport; until it is connected here nothing plays, so
+// an export has nothing to stop.
+const stop = () => {};
+
+const exporter = createExportAction({
+  tracks,
+  current,
+  refresh: render,
+  toast,
+  stop,
+  profile: chosenProfile,
+  run: runExportWorker,
+  download: offerDownload,
+});
 
 // The controls sit in the editor, shown only for a decoded track, and are disabled while
 // it is busy.
@@ -235,6 +264,8 @@ $('bpm').addEventListener('input', () => editSelected((track) => typeTempo(track
 $('half').addEventListener('click', () => editSelected((track) => multiply(track, 0.5, edits)));
 $('double').addEventListener('click', () => editSelected((track) => multiply(track, 2, edits)));
 $('key').addEventListener('change', () => editSelected((track) => chooseKey(track, $('key').value, edits)));
+$('export').addEventListener('click', () => exporter.doExport());
+$('export-all').addEventListener('click', () => exporter.doExport(true));
 
 fillKeyMenu();
 startKeySpelling(render);

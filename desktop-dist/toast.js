@@ -1,5 +1,7 @@
 // The one-line message at the bottom of the window. Each call replaces the message and
-// restarts the hide timer; the text stays in the element after it is hidden.
+// restarts the hide timer; the text stays in the element after it is hidden. Every module
+// that writes the element goes through this function, so the element has one hide timer and
+// an earlier writer's timer never hides a later message early.
 import { $ } from './dom.js';
 
 export const TOAST_MS = 5500;
