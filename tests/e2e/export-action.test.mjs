@@ -14,6 +14,7 @@ import { PREPARING_MESSAGE, SESSION_ARCHIVE_NAME, WAV_DONE_MESSAGE, sessionDoneM
 import { fixtureFolder } from '../web/support/audio-files.mjs';
 import { readAcid, readInfo, readWav, samples24 } from '../web/support/riff.mjs';
 import { readZip } from '../web/support/zip.mjs';
+import { allReady, answerAnalyses } from './analysis-stand-ins.mjs';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 
@@ -66,22 +67,9 @@ before(() => {
 });
 after(() => fixtures.remove());
 
-// Page function: the analysis worker answers `result` at once, the key cross-check names its
-// key; every object URL's blob is kept and each download anchor's click is recorded instead
-// of downloading.
-function prepareExports(result) {
-  const PageWorker = window.Worker;
-  const script = (source) => URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-  const analysis = script(`onmessage = () => postMessage({ type: 'result', result: ${JSON.stringify(result)} });`);
-  const keyBytes = JSON.stringify([...result.key].map((character) => character.charCodeAt(0)));
-  const crossCheck = script(`onmessage = ({ data }) => postMessage(data.funcName === 'finalDetection' ? { finalResponse: true, data: ${keyBytes} } : {});`);
-  window.Worker = class extends PageWorker {
-    constructor(address, options) {
-      const text = String(address);
-      const standIn = text.startsWith('analyze-worker.js?') ? analysis : text.startsWith('vendor/keyFinderProgressiveWorker.js') ? crossCheck : null;
-      super(standIn ?? address, standIn ? undefined : options);
-    }
-  };
+// Page function: every object URL's blob is kept and each download anchor's click is
+// recorded instead of downloading.
+function captureDownloads() {
   const blobs = new Map();
   const createObjectURL = URL.createObjectURL;
   URL.createObjectURL = (blob) => {
@@ -93,10 +81,6 @@ function prepareExports(result) {
   HTMLAnchorElement.prototype.click = function recordDownload() {
     window.__brvDownloads.push({ name: this.download, blob: blobs.get(this.href), attached: this.isConnected });
   };
-}
-
-function allReady(count) {
-  return import('./app.js').then((app) => app.tracks.length === count && app.tracks.every((track) => track.status === 'ready'));
 }
 
 // Page function: clicks a button (a headroom choice first, when given) and reports what the
@@ -163,7 +147,8 @@ function peakOf(wav) {
 
 forEachEngine('the export buttons give encodeWav of each ready track, with headroom, and the session ZIP', async (page) => {
   await page.goto('index.html');
-  await page.evaluate(prepareExports, analysed);
+  await page.evaluate(answerAnalyses, [analysed]);
+  await page.evaluate(captureDownloads);
   await page.setInputFiles('#files', tones.map((tone) => tone.file));
   await pollUntil(() => page.evaluate(allReady, tones.length), { timeoutMs: READY_MS, what: 'both tracks ready' });
 
@@ -205,7 +190,8 @@ forEachEngine('the export buttons give encodeWav of each ready track, with headr
 
 forEachEngine('a float file with one infinite sample decodes intact and exports its sound at −6 dBFS', async (page) => {
   await page.goto('index.html');
-  await page.evaluate(prepareExports, analysed);
+  await page.evaluate(answerAnalyses, [analysed]);
+  await page.evaluate(captureDownloads);
   await page.setInputFiles('#files', [infinity.file]);
   await pollUntil(() => page.evaluate(allReady, 1), { timeoutMs: READY_MS, what: 'the track ready' });
   const decoded = await page.evaluate(
@@ -222,4 +208,27 @@ forEachEngine('a float file with one infinite sample decodes intact and exports 
   const peak = finite.reduce((max, value) => Math.max(max, Math.abs(value)), 0);
   assert.ok(Math.abs(peak - MINUS_6_DB * FULL_SCALE) <= 1, `peak of the sound ${peak} at −6 dBFS`);
   assert.deepEqual(await page.consoleErrors(), []);
+});
+
+forEachEngine('the headroom buttons show one choice and its status', async (page) => {
+  await page.goto('index.html');
+  const states = await page.evaluate(() => {
+    const state = () => ({
+      pressed: [...document.querySelectorAll('[data-headroom-db]')].map((button) => `${button.dataset.headroomDb}:${button.getAttribute('aria-pressed')}:${button.classList.contains('active')}`),
+      status: document.getElementById('headroom-status').textContent,
+    });
+    const click = (value) => document.querySelector(`[data-headroom-db="${value}"]`).click();
+    const seen = [state()];
+    for (const value of ['-8', '-6', '0']) {
+      click(value);
+      seen.push(state());
+    }
+    return seen;
+  });
+  assert.deepEqual(states, [
+    { pressed: ['0:true:true', '-6:false:false', '-8:false:false'], status: 'Unverändert' },
+    { pressed: ['0:false:false', '-6:false:false', '-8:true:true'], status: 'Peak max. \u22128 dBFS · nur Absenkung' },
+    { pressed: ['0:false:false', '-6:true:true', '-8:false:false'], status: 'Peak max. \u22126 dBFS · nur Absenkung' },
+    { pressed: ['0:true:true', '-6:false:false', '-8:false:false'], status: 'Unverändert' },
+  ]);
 });
