@@ -221,4 +221,4 @@ export const styleSheets = [
 ];
 
 // The page's modules in their load order; the others join the page as they are written.
-export const moduleScripts = ['about-box.js', 'app.js'];
+export const moduleScripts = ['about-box.js', 'headroom.js', 'app.js', 'key-confidence-ui.js'];
