@@ -1,6 +1,7 @@
 // The largest session that the memory budget admits, exported as a ZIP through the page's own
 // "Session als ZIP" button, in headless Chromium and in the real host; as the baseline in the
-// same run, the sum of encodeWav of each track on the page. Not a test (one run, not in CI):
+// same run, the sum of encodeWav of each track on the page; between them the export worker
+// alone, without and with the archive, to show where the time goes. Not a test (one run, not in CI):
 //
 //   BRV_HOST_BINARY=build/test/brelvane xvfb-run -a -s "-screen 0 1920x1080x24" \
 //     node bench/export/session-page-bench.mjs          (BRV_ENGINES=chromium or host for one)
@@ -68,6 +69,16 @@ async function singleEncodes() {
   return { ms, bytes };
 }
 
+// Page function: the export worker alone on the session's items (request copied to it, no
+// blob, no download): with `zip` false it encodes every item but answers the first WAV only,
+// which leaves the archive out.
+async function workerOnly(zip) {
+  const [app, { exportItem, runExportWorker }] = await Promise.all([import('./app.js'), import('./export-action.js')]);
+  const started = performance.now();
+  const bytes = await runExportWorker({ zip, items: app.tracks.map(exportItem), profile: 'universal' });
+  return { ms: performance.now() - started, bytes: bytes.length };
+}
+
 function startSessionExport() {
   window.__brvExportStarted = performance.now();
   document.getElementById('export-all').click();
@@ -89,16 +100,20 @@ async function measure(engineName, files) {
       await page.setInputFiles('#files', files);
       await pollUntil(() => page.evaluate(allReady, TRACKS), { timeoutMs: WAIT_MS, intervalMs: 500, what: 'all tracks ready' });
       const baseline = await page.evaluate(singleEncodes);
+      const encodesInWorker = await page.evaluate(workerOnly, false);
+      const archiveInWorker = await page.evaluate(workerOnly, true);
       await page.evaluate(startSessionExport);
       await pollUntil(() => page.evaluate(exportResult), { timeoutMs: WAIT_MS, intervalMs: 100, what: 'the session download' });
       const archive = await page.evaluate(exportResult);
       const errors = await page.consoleErrors();
       if (errors.length) throw new Error(`console errors in ${engineName}: ${errors.join('; ')}`);
-      console.log(
-        `${engineName.padEnd(9)} sum of ${TRACKS} encodes ${baseline.ms.toFixed(0).padStart(7)} ms (${(baseline.bytes / MB).toFixed(1)} MB of WAV)` +
-          `   session ZIP ${archive.ms.toFixed(0).padStart(7)} ms (${(archive.bytes / MB).toFixed(1)} MB ${archive.name})   ratio ${(archive.ms / baseline.ms).toFixed(2)}`,
-      );
-      return { baseline, archive, ratio: archive.ms / baseline.ms };
+      const line = (label, ms) => console.log(`  ${label.padEnd(44)} ${ms.toFixed(0).padStart(7)} ms   ratio ${(ms / baseline.ms).toFixed(2)}`);
+      console.log(`${engineName}: ${(baseline.bytes / MB).toFixed(1)} MB of WAV, ${(archive.bytes / MB).toFixed(1)} MB ${archive.name}`);
+      line(`sum of ${TRACKS} encodes on the page, baseline`, baseline.ms);
+      line('export worker: copy and encodes, no archive', encodesInWorker.ms);
+      line('export worker: session ZIP', archiveInWorker.ms);
+      line('"Session als ZIP": click to download', archive.ms);
+      return { baseline, encodesInWorker, archiveInWorker, archive, ratio: archive.ms / baseline.ms };
     } finally {
       await close();
     }
