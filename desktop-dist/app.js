@@ -195,7 +195,11 @@ function fillKeyMenu() {
 
 // What the manual edits need of the page.
 const edits = {
-  redraw: updateList,
+  // The export line follows the edited tempo and key.
+  redraw: () => {
+    updateList();
+    showExportLine(current());
+  },
   showStatus: (id, text) => {
     $(id).textContent = text;
   },

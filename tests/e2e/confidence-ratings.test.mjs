@@ -1,6 +1,6 @@
 // The ratings in each engine: status texts, both meters with their levels and titles, the
 // key meter rescaled into its tier (also when a raw score equals the width shown before),
-// the note line, and a manual key that hides its meter. The analyses are stand-ins with
+// the note line, and a manual key that hides its meter and renames the export. The analyses are stand-ins with
 // fixed results; the page's queue, render step and key meter display are its own.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -53,6 +53,7 @@ async function cards(select) {
     tempo: meter('tempo-confidence'),
     key: meter('key-confidence'),
     note: $('analysis-note').textContent,
+    filename: $('filename').textContent,
   };
 }
 
@@ -70,6 +71,7 @@ forEachEngine('the cards rate tempo and key, and the key meter shows its tier', 
     tempo: { width: '98%', level: 'high', title: 'Sicherheit 98 %', label: 'Sicherheit der BPM-Erkennung', now: '98', text: null },
     key: { width: '93%', level: 'evidence', title: 'Tonart: Sehr sicher ✓', label: 'Tonart: Sehr sicher ✓', now: '93', text: 'Sehr sicher ✓' },
     note: 'BPM bestätigt',
+    filename: 'first_Dsharp-Minor_120BPM.wav',
   });
 
   const second = await page.evaluate(cards, 1);
@@ -80,6 +82,7 @@ forEachEngine('the cards rate tempo and key, and the key meter shows its tier', 
     tempo: { width: '75%', level: 'high', title: 'Sicherheit 75 %', label: 'Sicherheit der BPM-Erkennung', now: '75', text: null },
     key: { width: '99%', level: 'evidence', title: 'Tonart: Sehr sicher ✓', label: 'Tonart: Sehr sicher ✓', now: '99', text: 'Sehr sicher ✓' },
     note: '',
+    filename: 'second_C-Major_120BPM.wav',
   });
 
   const manual = await page.evaluate(() => {
@@ -90,6 +93,9 @@ forEachEngine('the cards rate tempo and key, and the key meter shows its tier', 
   });
   assert.equal(manual, null);
   const afterEdit = await page.evaluate(cards, null);
-  assert.deepEqual([afterEdit.keyStatus, afterEdit.key, afterEdit.tempo?.width], ['Manuell festgelegt', null, '75%']);
+  assert.deepEqual(
+    [afterEdit.keyStatus, afterEdit.key, afterEdit.tempo?.width, afterEdit.filename],
+    ['Manuell festgelegt', null, '75%', 'second_A-Minor_120BPM.wav'],
+  );
   assert.deepEqual(await page.consoleErrors(), []);
 });
