@@ -8,6 +8,7 @@ import { headroomSetting, headroomStatus, headroomWorker } from './headroom-rule
 let headroomDb = 0;
 
 const buttons = [...document.querySelectorAll('[data-headroom-db]')];
+const status = $('headroom-status');
 
 function setHeadroom(value) {
   headroomDb = headroomSetting(value);
@@ -16,10 +17,12 @@ function setHeadroom(value) {
     button.classList.toggle('active', active);
     button.setAttribute('aria-pressed', String(active));
   }
-  const status = $('headroom-status');
-  if (status) status.textContent = headroomStatus(headroomDb);
+  status.textContent = headroomStatus(headroomDb);
 }
 
-for (const button of buttons) button.addEventListener('click', () => setHeadroom(button.dataset.headroomDb));
-setHeadroom(0);
-window.Worker = headroomWorker(window.Worker, () => headroomDb);
+// Without its elements the control leaves the page as it is: exports keep their level.
+if (buttons.length && status) {
+  for (const button of buttons) button.addEventListener('click', () => setHeadroom(button.dataset.headroomDb));
+  setHeadroom(0);
+  window.Worker = headroomWorker(window.Worker, () => headroomDb);
+}
