@@ -1,10 +1,12 @@
 // The main page module: the session's tracks and their list in the sidebar, selecting and
 // removing tracks, file intake by the file dialog and by drops, the processing queue that
-// prepares each track, the editor of the selected track with its waveform, and playback.
+// prepares each track, the editor of the selected track with its waveform, ratings and
+// playback, and the export action.
 import { registerAgentTool } from './agent-tool.js';
 import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
 import { tempoText } from './audio.js';
+import { showRatings, updateConfidence } from './confidence-view.js';
 import { $ } from './dom.js';
 import {
   showExportLine,
@@ -17,6 +19,7 @@ import {
   watchGainSliderLength,
 } from './editor-controls.js';
 import { zoomLevel } from './editor-view.js';
+import { chosenProfile, createExportAction, offerDownload, runExportWorker } from './export-action.js';
 import { displayKey, startKeySpelling } from './key-spelling.js';
 import { chooseKey, multiply, typeTempo } from './manual-edits.js';
 import { AUDIO_MIX_DEFAULT, METRONOME_MIX_DEFAULT, createPlayback } from './playback.js';
@@ -104,7 +107,7 @@ export function updateList() {
   $('library-empty').hidden = tracks.length > 0;
   const exportable = tracks.filter(canExport).length;
   $('ready-count').textContent = `${exportable} bereit`;
-  $('export-all').disabled = exportable === 0;
+  $('export-all').disabled = exportable === 0 || exporter.isExporting();
   $('tracks').replaceChildren(...tracks.map(trackRow));
 }
 
@@ -137,6 +140,7 @@ export function render() {
   if (!decoded) return;
   showTrackHeading(track);
   showTrackControls(track);
+  showRatings(track);
   updateEdit();
 }
 
@@ -144,7 +148,7 @@ export function render() {
 export function updateEdit() {
   const track = current();
   if (!track?.buffer) return;
-  showExportLine(track);
+  showExportLine(track, exporter.isExporting());
   updateTransportUI(track);
   updateZoomUI(track);
   draw();
@@ -278,8 +282,23 @@ const edits = {
   showTempo: (bpm) => {
     $('bpm').value = tempoText(bpm);
   },
+  updateConfidence,
   toast,
 };
+
+const exporter = createExportAction({
+  tracks,
+  current,
+  refresh: () => {
+    updateList();
+    updateEdit();
+  },
+  toast,
+  stop,
+  profile: chosenProfile,
+  run: runExportWorker,
+  download: offerDownload,
+});
 
 // The controls sit in the editor, shown only for a decoded track, and are disabled while
 // it is busy.
@@ -324,6 +343,8 @@ $('bpm').addEventListener('input', () => editSelected((track) => typeTempo(track
 $('half').addEventListener('click', () => editSelected((track) => multiply(track, 0.5, edits)));
 $('double').addEventListener('click', () => editSelected((track) => multiply(track, 2, edits)));
 $('key').addEventListener('change', () => editSelected((track) => chooseKey(track, $('key').value, edits)));
+$('export').addEventListener('click', () => exporter.doExport());
+$('export-all').addEventListener('click', () => exporter.doExport(true));
 
 // Zoom and height of the waveform; a double-click on either control resets it.
 function setZoom(level) {

@@ -3,9 +3,9 @@
 // analysis result stay as they are.
 //
 // `page` carries what the edits need of the page: redraw() for the list and the editor,
-// showStatus(id, text) for the status line under a field, showTempo(bpm) for the tempo
-// field, toast(text), and ensureLoopRange(track), which is asked only for a track whose
-// loop is on.
+// showStatus(id, text) for the status line under a field, updateConfidence(track) for the
+// meters (a manual value hides its meter), showTempo(bpm) for the tempo field, toast(text),
+// and ensureLoopRange(track), which is asked only for a track whose loop is on.
 import { tempoText } from './audio.js';
 import { MAX_EXPORT_BPM, MIN_EXPORT_BPM } from './session.js';
 
@@ -31,6 +31,7 @@ export function keepLoopAtTempo(track, page) {
 function tempoSetByHand(track, page) {
   track.bpmManual = true;
   page.showStatus('tempo-status', MANUAL_STATUS);
+  page.updateConfidence(track);
   keepLoopAtTempo(track, page);
   page.redraw();
 }
@@ -55,5 +56,6 @@ export function chooseKey(track, key, page) {
   track.key = key;
   track.keyManual = true;
   page.showStatus('key-status', MANUAL_STATUS);
+  page.updateConfidence(track);
   page.redraw();
 }
