@@ -1,11 +1,12 @@
 // The main page module: the session's tracks and their list in the sidebar, selecting and
 // removing tracks, file intake by the file dialog and by drops, the processing queue that
-// prepares each track, the editor of the selected track with its waveform, playback with
-// the metronome, the loop previews and the key details.
+// prepares each track, the editor of the selected track with its waveform, ratings and key
+// details, playback with the metronome, the loop previews, and the export action.
 import { registerAgentTool } from './agent-tool.js';
 import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
 import { tempoText } from './audio.js';
+import { showRatings, updateConfidence } from './confidence-view.js';
 import { $ } from './dom.js';
 import {
   showExportLine,
@@ -18,6 +19,7 @@ import {
   watchGainSliderLength,
 } from './editor-controls.js';
 import { range, zoomLevel } from './editor-view.js';
+import { chosenProfile, createExportAction, offerDownload, runExportWorker } from './export-action.js';
 import { placeKeyInfo, updateKeyMore, watchKeyMore } from './key-more.js';
 import { displayKey, startKeySpelling } from './key-spelling.js';
 import { ensureLoopRange, tempoUsable } from './loop-placement.js';
@@ -109,7 +111,7 @@ export function updateList() {
   $('library-empty').hidden = tracks.length > 0;
   const exportable = tracks.filter(canExport).length;
   $('ready-count').textContent = `${exportable} bereit`;
-  $('export-all').disabled = exportable === 0;
+  $('export-all').disabled = exportable === 0 || exporter.isExporting();
   $('tracks').replaceChildren(...tracks.map(trackRow));
 }
 
@@ -142,6 +144,7 @@ export function render() {
   if (!decoded) return;
   showTrackHeading(track);
   showTrackControls(track);
+  showRatings(track);
   updateKeyMore(track, isBusy(track));
   updateEdit();
 }
@@ -150,7 +153,7 @@ export function render() {
 export function updateEdit() {
   const track = current();
   if (!track?.buffer) return;
-  showExportLine(track);
+  showExportLine(track, exporter.isExporting());
   updateTransportUI(track);
   updateZoomUI(track);
   draw();
@@ -308,11 +311,26 @@ const edits = {
   showTempo: (bpm) => {
     $('bpm').value = tempoText(bpm);
   },
+  updateConfidence,
   toast,
   ensureLoopRange,
   startMetronome: (track) => metronome.startMetronome(track),
   updateKeyMore: (track) => updateKeyMore(track, false),
 };
+
+const exporter = createExportAction({
+  tracks,
+  current,
+  refresh: () => {
+    updateList();
+    updateEdit();
+  },
+  toast,
+  stop,
+  profile: chosenProfile,
+  run: runExportWorker,
+  download: offerDownload,
+});
 
 // The controls sit in the editor, shown only for a decoded track, and are disabled while
 // it is busy.
@@ -357,6 +375,8 @@ $('bpm').addEventListener('input', () => editSelected((track) => typeTempo(track
 $('half').addEventListener('click', () => editSelected((track) => multiply(track, 0.5, edits)));
 $('double').addEventListener('click', () => editSelected((track) => multiply(track, 2, edits)));
 $('key').addEventListener('change', () => editSelected((track) => chooseKey(track, $('key').value, edits)));
+$('export').addEventListener('click', () => exporter.doExport());
+$('export-all').addEventListener('click', () => exporter.doExport(true));
 
 // Zoom and height of the waveform; a double-click on either control resets it.
 function setZoom(level) {

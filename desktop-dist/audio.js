@@ -436,12 +436,14 @@ function metadataChunks(metadata) {
   return metadata.includeAcid ? [acidChunk(metadata), listChunk(metadata)] : [listChunk(metadata)];
 }
 
+// The largest finite magnitude: one infinite sample in a float file would otherwise make
+// the gain 0 and the whole export silent.
 function peakFrom(channels, start) {
   let peak = 0;
   for (const channel of channels) {
     for (let i = start; i < channel.length; i++) {
       const magnitude = Math.abs(channel[i]);
-      if (magnitude > peak) peak = magnitude;
+      if (magnitude > peak && magnitude !== Infinity) peak = magnitude;
     }
   }
   return peak;

@@ -15,11 +15,11 @@ export function showTrackHeading(track) {
 }
 
 // The Sample 0 line, the export file name (or what is missing for it) and the button.
-export function showExportLine(track) {
+export function showExportLine(track, exporting) {
   $('trim-info').textContent = trimText(track.start, track.buffer.sampleRate);
   const exportable = canExport(track);
   $('filename').textContent = exportable ? exportName(track.file.name, track.key, track.bpm) : EXPORT_HINT;
-  $('export').disabled = !exportable;
+  $('export').disabled = exporting || !exportable;
 }
 
 export function updateZoomUI(track) {

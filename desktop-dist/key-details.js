@@ -1,6 +1,7 @@
 // What the key details offer, without DOM: the next likely keys from the analysis, the keys
-// that mix well with the key set, and the notes on what deserves a second look.
-import { NOTES, normalizeKey } from './tonal-analysis.js';
+// that mix well with the key set, the measured tuning, and the notes on what deserves a
+// second look.
+import { NOTES, normalizeKey, practicalTuning } from './tonal-analysis.js';
 
 const NEXT_KEYS = 2;
 // Steps round the circle of pitch classes: the relative key, then a fifth up and down.
@@ -35,6 +36,12 @@ export function nextKeys(track) {
     }
   }
   return next.slice(0, NEXT_KEYS);
+}
+
+// "432 Hz"; standard tuning within 10 cents reads "440 Hz"; no measurement, no text.
+export function tuningText(frequency) {
+  const tuning = practicalTuning(frequency);
+  return tuning ? `${tuning} Hz` : '';
 }
 
 // The notes on the analysis, in their order.

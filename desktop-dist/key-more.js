@@ -1,7 +1,7 @@
 // The key details popover of the key card: the next likely keys, the harmonically related
 // keys and the notes on the analysis, behind the info button after the key name.
 import { $ } from './dom.js';
-import { harmonicKeys, keyNotes, nextKeys } from './key-details.js';
+import { harmonicKeys, keyNotes, nextKeys, tuningText } from './key-details.js';
 import { displayKey } from './key-spelling.js';
 
 // The info button stands this far after the end of the displayed key name.
@@ -38,9 +38,12 @@ function notesLine() {
   return line;
 }
 
-// Fills the panel for the track; a busy track offers nothing, and a panel with nothing to
-// show closes.
+// Fills the tuning text and the panel for the track; a busy track offers nothing, and a
+// panel with nothing to show closes.
 export function updateKeyMore(track, busy) {
+  const tuning = busy ? '' : tuningText(track.result?.tuningFrequency);
+  $('key-tuning').textContent = tuning;
+  $('key-tuning').hidden = !tuning;
   const next = busy ? [] : nextKeys(track);
   const harmonic = busy ? [] : harmonicKeys(track.key);
   chips('key-next', next);

@@ -3,9 +3,10 @@
 // analysis result stay as they are.
 //
 // `page` carries what the edits need of the page: redraw() for the list and the editor,
-// showStatus(id, text) for the status line under a field, showTempo(bpm) for the tempo
-// field, toast(text), ensureLoopRange(track), which is asked only for a track whose loop is
-// on, startMetronome(track), which restarts the clicks of a playback at the new tempo, and
+// showStatus(id, text) for the status line under a field, updateConfidence(track) for the
+// meters (a manual value hides its meter), showTempo(bpm) for the tempo field, toast(text),
+// ensureLoopRange(track), which is asked only for a track whose loop is on,
+// startMetronome(track), which restarts the clicks of a playback at the new tempo, and
 // updateKeyMore(track) for the key details.
 import { tempoText } from './audio.js';
 import { MAX_EXPORT_BPM, MIN_EXPORT_BPM } from './session.js';
@@ -32,6 +33,7 @@ export function keepLoopAtTempo(track, page) {
 function tempoSetByHand(track, page) {
   track.bpmManual = true;
   page.showStatus('tempo-status', MANUAL_STATUS);
+  page.updateConfidence(track);
   keepLoopAtTempo(track, page);
   page.startMetronome(track);
   page.redraw();
@@ -57,6 +59,7 @@ export function chooseKey(track, key, page) {
   track.key = key;
   track.keyManual = true;
   page.showStatus('key-status', MANUAL_STATUS);
+  page.updateConfidence(track);
   page.updateKeyMore(track);
   page.redraw();
 }

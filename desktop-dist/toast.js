@@ -1,15 +1,15 @@
 // The one-line message at the bottom of the window. Each call replaces the message and
-// restarts the hide timer; the text stays in the element after it is hidden.
+// restarts the hide timer; the text stays in the element after it is hidden. Every module
+// that writes the element shares one hide timer, kept in the page global that the save
+// bridge uses too, so an earlier writer's timer never hides a later message early.
 import { $ } from './dom.js';
 
 export const TOAST_MS = 5500;
-
-let hideTimer = 0;
 
 export function toast(message) {
   const element = $('toast');
   element.textContent = message;
   element.classList.add('show');
-  clearTimeout(hideTimer);
-  hideTimer = setTimeout(() => element.classList.remove('show'), TOAST_MS);
+  clearTimeout(globalThis.__brvNativeToastTimer);
+  globalThis.__brvNativeToastTimer = setTimeout(() => element.classList.remove('show'), TOAST_MS);
 }

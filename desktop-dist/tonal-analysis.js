@@ -478,3 +478,93 @@ export function mergeKeyAnalysis(primary, secondary) {
       .slice(0, 3),
   };
 }
+
+// ---------------------------------------------------------------------------------------------
+// Key evidence and tuning display. Heuristics for a quick decision, not probabilities: stability
+// over the song, agreement, strength, margin and the independent cross-check together.
+
+export const NO_KEY_STATUS = 'Tonart nicht eindeutig';
+
+// The rating tiers of key and tempo, best first: status text and the score range [lo, hi].
+export const RATING_TIERS = Object.freeze({
+  very: Object.freeze({ status: 'Sehr sicher ✓', lo: 85, hi: 100 }),
+  secure: Object.freeze({ status: 'Sicher erkannt', lo: 65, hi: 84 }),
+  good: Object.freeze({ status: 'Gute Übereinstimmung', lo: 45, hi: 64 }),
+  check: Object.freeze({ status: 'Bitte kurz prüfen', lo: 15, hi: 44 }),
+});
+
+// A margin of 0.35 already counts as a clear lead.
+const FULL_MARGIN = 0.35;
+const TUNING_TOLERANCE_CENTS = 10;
+
+export function clamp01(value) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return 0;
+  return Math.min(1, Math.max(0, value));
+}
+
+// A score inside the range [lo, hi] at the position x (0–1).
+export function tierScore(lo, hi, x) {
+  return nearest(lo + (hi - lo) * clamp01(x));
+}
+
+// How much of the song's audible time the tonal sections spend in the track's key. Without a key
+// or without a usable section the overall agreement stands in.
+export function sectionSupport(result) {
+  const key = canonicalKey(result?.key);
+  const segments = Array.isArray(result?.tonalSegments) ? result.tonalSegments : [];
+  const usable = segments.filter(
+    (segment) => canonicalKey(segment?.key) && Number.isFinite(segment.activeSeconds) && segment.activeSeconds > 0,
+  );
+  if (!key || !usable.length) return { agreement: clamp01(result?.keyAgreement), matches: 0, total: 0 };
+  const matching = usable.filter((segment) => canonicalKey(segment.key) === key);
+  return {
+    agreement: sum(matching.map((segment) => segment.activeSeconds)) / sum(usable.map((segment) => segment.activeSeconds)),
+    matches: matching.length,
+    total: usable.length,
+  };
+}
+
+function keyTier({ A, S, M, P, C, conflict }) {
+  if (conflict) return RATING_TIERS.check;
+  if (A >= 0.6 && S >= 0.6 && P >= 0.8 && ((C && M >= 0.03) || (P >= 0.9 && A >= 0.7 && M >= 0.1))) return RATING_TIERS.very;
+  if (A >= 0.55 && S >= 0.55 && P >= 0.7 && (C || M >= 0.08)) return RATING_TIERS.secure;
+  if (A >= 0.5 && S >= 0.5 && P >= 0.55) return RATING_TIERS.good;
+  return RATING_TIERS.check;
+}
+
+export function keyEvidence(result) {
+  if (!result?.key) return { status: NO_KEY_STATUS, score: null, sectionAgreement: 0 };
+  const support = sectionSupport(result);
+  const evidence = {
+    A: clamp01(result.keyAgreement),
+    S: clamp01(result.keyStrength),
+    M: clamp01(result.keyMargin),
+    P: support.agreement,
+    C: Boolean(result.keyConsensus),
+    conflict: Boolean(result.keyConflict),
+  };
+  const { A, S, M, P, C, conflict } = evidence;
+  const quality = clamp01(0.4 * P + 0.25 * A + 0.2 * S + 0.15 * clamp01(M / FULL_MARGIN) + (C ? 0.08 : 0) - (conflict ? 0.3 : 0));
+  const tier = keyTier(evidence);
+  return {
+    status: tier.status,
+    score: tierScore(tier.lo, tier.hi, quality),
+    sectionAgreement: P,
+    sectionMatches: support.matches,
+    sectionCount: support.total,
+  };
+}
+
+export function keyEvidenceStatus(result) {
+  return keyEvidence(result).status;
+}
+
+export function keyEvidenceScore(result) {
+  return keyEvidence(result).score;
+}
+
+// The tuning as shown: 440 within 10 cents of it, else the whole Hz; 0 for no measurement.
+export function practicalTuning(frequency) {
+  if (typeof frequency !== 'number' || !Number.isFinite(frequency) || frequency <= 0) return 0;
+  return Math.abs(cents(frequency)) <= TUNING_TOLERANCE_CENTS + 1e-9 ? 440 : nearest(frequency);
+}

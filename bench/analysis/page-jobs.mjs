@@ -34,7 +34,7 @@ export async function analyzeFile(index, workerAddress) {
   const analysisMs = performance.now() - started;
   worker.terminate();
   if (reply.type !== 'result') throw new Error(`analysis of ${file.name} failed: ${reply.message}`);
-  return { name: file.name, seconds: buffer.duration, analysisMs, bpm: reply.result.bpm, key: reply.result.key };
+  return { name: file.name, seconds: buffer.duration, analysisMs, bpm: reply.result.bpm, key: reply.result.key, result: reply.result };
 }
 
 // The key cross-check of the file that analyzeFile decoded, through the page's own client,

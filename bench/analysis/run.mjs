@@ -15,6 +15,7 @@ import { startChromiumEngine } from '../../tests/e2e/harness/chromium.mjs';
 import { startHostEngine } from '../../tests/e2e/harness/host.mjs';
 import { repoRoot } from '../../tests/e2e/harness/locations.mjs';
 import { addFileInput, analyzeFile, baselineFile, keyCheckFile } from './page-jobs.mjs';
+import { printRatingWarnings } from './rating-warnings.mjs';
 import { keyScore, parseLabels, tempoAccuracy } from './scores.mjs';
 
 const starters = { chromium: startChromiumEngine, host: startHostEngine };
@@ -96,6 +97,7 @@ function summarize(engineName, allRows, labels) {
   };
   console.log(`  key ${keyLine('key')}; cross-check's own key ${keyLine('keyCheck')}`);
   console.log(`  cross-check names the main key for ${percent(count((row) => row.key && row.keyCheck === row.key), labelled.length)}`);
+  printRatingWarnings(labelled, label);
   for (const row of labelled) {
     const { bpm, key } = label(row);
     const misses = [

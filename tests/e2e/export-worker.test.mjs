@@ -14,7 +14,10 @@ const tracks = [
 ];
 const request = { profile: 'universal', headroomDb: -6 };
 
+// The page's headroom control hands its choice to every export worker, so the request's
+// headroom is chosen there.
 function pageExports(tracks, request) {
+  document.querySelector(`[data-headroom-db="${request.headroomDb}"]`).click();
   const base64 = (bytes) => {
     let binary = '';
     for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));

@@ -23,6 +23,7 @@ const RESULT = {
   alternatives: ['C Major', 'E Minor', 'D Minor'],
   tuningVariable: true,
   tuningErrors: ['Abschnitt 2'],
+  tuningFrequency: 431.35,
   keyStrength: 0.7,
   keyAgreement: 0.8,
   keyMargin: 0.5,
@@ -114,7 +115,7 @@ forEachEngine('a click on a bar segment loops and marks it; a second click stops
   assert.deepEqual(await page.consoleErrors(), []);
 });
 
-forEachEngine('the key details of a ready track: next keys, harmonic keys and the notes, opened by the info button', async (page) => {
+forEachEngine('the key details of a ready track: next keys, harmonic keys, notes and tuning, opened by the info button', async (page) => {
   await readyTrack(page, music);
   await page.click('#key-info');
   const details = await page.evaluate(() => {
@@ -126,6 +127,7 @@ forEachEngine('the key details of a ready track: next keys, harmonic keys and th
       next: chips('key-next'),
       harmonic: chips('key-harmonic'),
       notes: $('key-analysis-details').textContent,
+      tuning: $('key-tuning').hidden ? null : $('key-tuning').textContent,
     };
   });
   assert.deepEqual(details, {
@@ -134,6 +136,7 @@ forEachEngine('the key details of a ready track: next keys, harmonic keys and th
     next: ['C Major', 'E Minor'],
     harmonic: ['C Major', 'E Minor', 'D Minor'],
     notes: 'Stimmungsmessungen streuen · Stimmungsmessung unvollständig',
+    tuning: '431 Hz',
   });
   await page.screenshot(path.join(resultsDir, `loop-previews-key-details-${page.engine}.png`));
   // A press outside closes it.

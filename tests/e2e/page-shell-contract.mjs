@@ -221,4 +221,14 @@ export const styleSheets = [
 ];
 
 // The page's modules in their load order; the others join the page as they are written.
-export const moduleScripts = ['i18n.js', 'about-box.js', 'native-save.js', 'app.js', 'brv-export-profiles.js', 'musical-length.js', 'ui-controls.js'];
+export const moduleScripts = [
+  'i18n.js',
+  'about-box.js',
+  'headroom.js',
+  'native-save.js',
+  'app.js',
+  'key-confidence-ui.js',
+  'brv-export-profiles.js',
+  'musical-length.js',
+  'ui-controls.js',
+];

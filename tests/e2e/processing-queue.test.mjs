@@ -203,7 +203,8 @@ forEachEngine('manual tempo and key edits hold until a re-analysis replaces them
   const analysed = {
     track: { status: 'ready', bpm: 120, bpmManual: false, key: 'A Minor', keyManual: false },
     row: '120 BPM · A Minor',
-    fields: { bpm: '120', key: 'A Minor', tempoStatus: '', keyStatus: '' },
+    // A clean click track with its triads is rated at the top in both cards.
+    fields: { bpm: '120', key: 'A Minor', tempoStatus: 'Sehr sicher ✓', keyStatus: 'Sehr sicher ✓' },
     reanalyze: 'Erneut analysieren',
     disabled: [],
   };
@@ -228,8 +229,6 @@ forEachEngine('manual tempo and key edits hold until a re-analysis replaces them
   state = await page.evaluate(editorState);
   assert.deepEqual([state.track.status, state.reanalyze, state.disabled], ['analyzing', 'Analyse läuft …', ['bpm', 'key', 'half', 'double', 'reanalyze', 'remove']]);
   await pollUntil(() => page.evaluate(settled, 1), { timeoutMs: PREPARED_MS, intervalMs: 250, what: 'the track analysed again' });
-  state = await page.evaluate(editorState);
-  // The status lines after an analysis are the ratings' to write, which come later.
-  const { tempoStatus, keyStatus, ...fields } = state.fields;
-  assert.deepEqual({ ...state, fields }, { ...analysed, fields: { bpm: '120', key: 'A Minor' } });
+  // The analysis replaces the manual values, and their ratings come back.
+  assert.deepEqual(await page.evaluate(editorState), analysed);
 });

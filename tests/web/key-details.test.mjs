@@ -1,8 +1,8 @@
 // The key details: harmonic keys of a major and a minor key, the next likely keys after the
-// analysis and after a change by hand, and the notes in their order.
+// analysis and after a change by hand, the tuning text, and the notes in their order.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { harmonicKeys, keyNotes, nextKeys } from '../../desktop-dist/key-details.js';
+import { harmonicKeys, keyNotes, nextKeys, tuningText } from '../../desktop-dist/key-details.js';
 
 test('harmonic keys: the relative key, then a fifth above and below', () => {
   const cases = [
@@ -49,4 +49,9 @@ test('notes in their order; an unknown cross-check adds none', () => {
   );
   assert.deepEqual(keyNotes({ keyFinderStatus: 'unavailable' }), ['Tonart-Gegenprüfung nicht verfügbar']);
   assert.deepEqual(keyNotes(undefined), []);
+});
+
+test('the tuning text: whole Hz, standard tuning as 440 Hz, nothing without a measurement', () => {
+  const cases = [[0, ''], [undefined, ''], [441.02, '440 Hz'], [431.35, '431 Hz'], [446, '446 Hz']];
+  for (const [frequency, text] of cases) assert.equal(tuningText(frequency), text, String(frequency));
 });

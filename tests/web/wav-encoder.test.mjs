@@ -76,6 +76,8 @@ test('headroom lowers a louder peak from start to the target and never raises', 
     { what: 'a peak before start does not count', headroomDb: -6, channels: [floats(1, 0.25)], start: 1, expected: [2097152] },
     { what: 'a headroom that is not a number counts as 0', headroomDb: 'abc', channels: [floats(1)], expected: [8388607] },
     { what: 'NaN counts as 0', headroomDb: NaN, channels: [floats(1)], expected: [8388607] },
+    { what: 'an infinite sample stays out of the peak and is written at full scale', headroomDb: -6, channels: [floats(Infinity, 0.5, -Infinity, -1)], expected: [8388607, 2102131, -8388608, -4204263] },
+    { what: 'a NaN sample stays out of the peak and is written as 0', headroomDb: -6, channels: [floats(NaN, 1)], expected: [0, 4204263] },
   ];
   for (const { what, headroomDb, channels, start = 0, expected } of cases) {
     assert.deepEqual(samples24(readWav(encodeWav(channels, 44100, start, headroomDb)).chunk('data').body), expected, what);
