@@ -110,6 +110,20 @@ export function claimingWav(bytes, dataBytes) {
   return copy;
 }
 
+// An M4A with its index (moov) first and its media data (mdat) cut out: WebKitGTK's decoder
+// never answers for it.
+export function withoutMediaData(m4a) {
+  const view = new DataView(m4a.buffer, m4a.byteOffset, m4a.byteLength);
+  const kept = [];
+  for (let p = 0; p + 8 <= m4a.length; ) {
+    const size = view.getUint32(p);
+    if (size < 8) throw new Error('withoutMediaData: a box of an unknown size');
+    if (String.fromCharCode(...m4a.subarray(p + 4, p + 8)) !== 'mdat') kept.push(m4a.subarray(p, p + size));
+    p += size;
+  }
+  return Buffer.concat(kept);
+}
+
 // SoX's reading of a file: its frame count.
 export function soxFrames(file, channels) {
   const raw = execFileSync('sox', ['-D', file, '-t', 'f32', '-'], { stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 256 << 20 });
