@@ -26,6 +26,8 @@ const capabilities = {
 // a rejected promise reaches WebDriver only as a generic script error.
 const outcomeSlot = '__brvEvaluation';
 let evaluations = 0;
+const documentMark = '__brvDocument';
+let documents = 0;
 
 function startScript(fn, args, id) {
   return `const slots = (window.${outcomeSlot} ??= {});
@@ -62,8 +64,20 @@ class HostPage {
     return new URL(relative, hostAppRoot).href;
   }
 
-  goto(relative) {
-    return this.session.navigate(this.url(relative));
+  // WebKitWebDriver may answer a navigation before the new page has begun to load (when it
+  // looks, the page is not loading yet), and the next script then meets the old document or a
+  // new one whose module scripts have not run. So the old document is marked first, and the
+  // navigation is done once a document without the mark has finished loading.
+  async goto(relative) {
+    documents += 1;
+    const mark = documents;
+    await this.session.executeSync(`window.${documentMark} = ${mark}; return true;`);
+    await this.session.navigate(this.url(relative));
+    await pollUntil(() => this.session.executeSync(`return window.${documentMark} !== ${mark} && document.readyState === 'complete';`), {
+      timeoutMs: pageLoadTimeoutMs,
+      intervalMs: 20,
+      what: 'the new page loaded in the host',
+    });
   }
 
   async evaluate(fn, ...args) {
