@@ -78,12 +78,10 @@ function refusal(worker, answered) {
   return Promise.race([worker.error(), unexpected]);
 }
 
-test('holds the calls that come before its runtime is ready, then answers each once, in order', async () => {
-  const worker = start({ gated: true });
+test('answers every call, once and in order, where an asynchronous WebAssembly compile would never settle', async () => {
+  const worker = start({ stalledAsyncCompile: true });
   const calls = postDetection(worker, progression({ tonic: 4, minor: false, rate: 48000, channels: 2 }), 48000);
   assert.equal(calls, 4);
-  assert.equal(await worker.repliesSoFar(), 0);
-  worker.openRuntime();
   const replies = await worker.replies(calls);
   assert.deepEqual(replies.map((reply) => reply.finalResponse), [false, false, false, true]);
   assert.deepEqual(replies.slice(0, 3).map((reply) => reply.data), [0, 0, 0]);
