@@ -82,6 +82,8 @@ test('answers every call, once and in order, where an asynchronous WebAssembly c
   const worker = start({ stalledAsyncCompile: true });
   const calls = postDetection(worker, progression({ tonic: 4, minor: false, rate: 48000, channels: 2 }), 48000);
   assert.equal(calls, 4);
+  // Each call is answered as it is handed over, without waiting for the runtime.
+  assert.equal(await worker.repliesSoFar(), calls);
   const replies = await worker.replies(calls);
   assert.deepEqual(replies.map((reply) => reply.finalResponse), [false, false, false, true]);
   assert.deepEqual(replies.slice(0, 3).map((reply) => reply.data), [0, 0, 0]);
@@ -89,7 +91,6 @@ test('answers every call, once and in order, where an asynchronous WebAssembly c
   const key = replies[3].data;
   assert.ok(Array.isArray(key) && key.every((byte) => Number.isInteger(byte) && byte >= 0 && byte < 256));
   assert.equal(spelled(key), 'E Major');
-  assert.equal(await worker.repliesSoFar(), calls);
 });
 
 const keyCases = [
