@@ -64,10 +64,11 @@ class HostPage {
     return new URL(relative, hostAppRoot).href;
   }
 
-  // WebKitWebDriver may answer a navigation before the new page has begun to load (when it
-  // looks, the page is not loading yet), and the next script then meets the old document or a
-  // new one whose module scripts have not run. So the old document is marked first, and the
-  // navigation is done once a document without the mark has finished loading.
+  // On a loaded machine WebKitWebDriver can answer a navigation before the new document has
+  // finished loading: the next script then meets the old document, or a new one whose module
+  // scripts have not run (an editor that the page hides again, a key menu not yet filled). So
+  // the old document is marked first, and the navigation is done once a document without the
+  // mark has finished loading.
   async goto(relative) {
     documents += 1;
     const mark = documents;
