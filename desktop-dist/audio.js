@@ -76,29 +76,16 @@ export function mp3Rate(bytes) {
   return firstFramePair(bytes).header.rate;
 }
 
-// Whether the file ends inside a frame: the last frame header that the walk from the first
-// confirmed pair reaches names a length that runs past the end. A walk that meets other
-// bytes (a trailing tag) ends there without a verdict.
-export function mp3CutShort(bytes) {
-  let { position, header } = firstFramePair(bytes);
+// The whole frames from the first confirmed pair on: the walk goes from header to header and
+// ends at a frame that runs past the end of the file, or at other bytes (a trailing tag).
+function wholeFrames(bytes, { position, header }) {
+  let count = 0;
   while (header && position + header.length <= bytes.length) {
+    count += 1;
     position += header.length;
     header = frameHeader(bytes, position);
   }
-  return header !== null;
-}
-
-// The same walk over an ADTS stream (raw AAC): 12 sync bits, layer 0, and the frame's
-// length in 13 bits from bit 30 of its 7-byte header.
-export function adtsCutShort(bytes) {
-  let position = id3v2End(bytes);
-  while (position + 7 <= bytes.length && bytes[position] === 0xff && (bytes[position + 1] & 0xf6) === 0xf0) {
-    const length = ((bytes[position + 3] & 3) << 11) | (bytes[position + 4] << 3) | (bytes[position + 5] >> 5);
-    if (length < 7) return false;
-    if (position + length > bytes.length) return true;
-    position += length;
-  }
-  return false;
+  return count;
 }
 
 const XING_FRAMES_FLAG = 1;
@@ -115,9 +102,11 @@ function ascii4(bytes, p) {
 // `total`, the samples that all frames decode to; `skip`, the leading ones before the first
 // sample of the source (encoder delay plus the decoder's own delay); `length`, the source's
 // length in samples. Null when the file has no such tag. Decoders differ: some trim to this
-// extent, some hand out every frame.
+// extent, some hand out every frame. A file cut short (an interrupted download) keeps its
+// skip; its total and length shrink to the whole frames it holds after the tag's own frame.
 export function mp3Gapless(bytes) {
-  const { position, header } = firstFramePair(bytes);
+  const pair = firstFramePair(bytes);
+  const { position, header } = pair;
   const mono = bytes[position + 3] >> 6 === 3;
   const sideInfo = header.mpeg1 ? (mono ? 17 : 32) : mono ? 9 : 17;
   const tag = position + 4 + sideInfo;
@@ -130,11 +119,15 @@ export function mp3Gapless(bytes) {
   if (extension + 24 > bytes.length || !GAPLESS_ENCODERS.includes(ascii4(bytes, extension))) return null;
   const delay = (bytes[extension + 21] << 4) | (bytes[extension + 22] >> 4);
   const padding = ((bytes[extension + 22] & 0x0f) << 8) | bytes[extension + 23];
-  const total = frames * (header.mpeg1 ? 1152 : 576);
+  const samplesPerFrame = header.mpeg1 ? 1152 : 576;
+  const declaredTotal = frames * samplesPerFrame;
+  const declaredLength = declaredTotal - delay - padding;
   const skip = delay + DECODER_DELAY;
-  const length = total - delay - padding;
   // The padding covers the decoder's delay at the end; an extent that leaves its frames is none.
-  return length > 0 && skip + length <= total ? { total, skip, length } : null;
+  if (declaredLength <= 0 || skip + declaredLength > declaredTotal) return null;
+  const total = Math.min(declaredTotal, (wholeFrames(bytes, pair) - 1) * samplesPerFrame);
+  const length = Math.min(declaredLength, total - skip);
+  return length > 0 ? { total, skip, length } : null;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // Format probing before decoding: the sample rate that the decoding context must run at,
 // so that the decoded audio keeps the file's own rate, the track's format label, and what
-// the file declares of its length, so that a file cut off is known to be damaged. MP3 files
+// the file declares of its length (for an MP3, its encoder's gapless extent). MP3 files
 // are read by their frame headers; every other container by music-metadata, whose duration
 // and channel count are tested against the session's limits here.
-import { AUDIO_EXTENSION, adtsCutShort, mp3CutShort, mp3Gapless, mp3Rate } from './audio.js';
+import { AUDIO_EXTENSION, mp3Gapless, mp3Rate } from './audio.js';
 import { parseBuffer } from './vendor/metadata.js';
 
 export const UNKNOWN_FORMAT_MESSAGE = 'Audioformat nicht erkannt. Bitte eine gültige WAV, FLAC, OGG, M4A, AAC oder MP3 auswählen.';
@@ -17,15 +17,6 @@ export const MAX_SECONDS = 1200;
 export const MAX_CHANNELS = 2;
 // Opus always decodes at 48 kHz, whatever input rate its header names.
 const OPUS_RATE = 48000;
-
-// music-metadata counts a RIFF file's data only as far as the file reaches; the RIFF
-// header's own size field still tells whether the file was cut off.
-function riffCutShort(bytes) {
-  if (bytes.length < 8 || String.fromCharCode(...bytes.subarray(0, 4)) !== 'RIFF') return false;
-  const size = new DataView(bytes.buffer, bytes.byteOffset, 8).getUint32(4, true);
-  // All ones stands for an unknown size (a stream); a missing final pad byte loses no audio.
-  return size !== 0xffffffff && size + 8 > bytes.length + 1;
-}
 
 export function isMp3Name(name) {
   return /\.mp3$/i.test(name);
@@ -44,16 +35,15 @@ async function containerFormat(name, bytes) {
   return metadata.format;
 }
 
-// What decoding needs to know: `rate`, the sample rate to decode at; `cutShort`, whether
-// the file holds fewer bytes than it declares; for an MP3 its `gapless` extent
-// (mp3Gapless), for other files `seconds`, the duration they declare. Sets `format` on the
+// What decoding needs to know: `rate`, the sample rate to decode at; for an MP3 its
+// `gapless` extent (mp3Gapless), for other files `seconds`, the duration they declare. Sets `format` on the
 // track on the way, as soon as it is known.
 export async function probeFormat(track, bytes) {
   const name = track.file.name;
   if (isMp3Name(name)) {
     const rate = mp3Rate(bytes);
     track.format = 'MP3';
-    return { rate, cutShort: mp3CutShort(bytes), gapless: mp3Gapless(bytes) };
+    return { rate, gapless: mp3Gapless(bytes) };
   }
   const format = await containerFormat(name, bytes);
   const rate = /opus/i.test(format.codec ?? '') ? OPUS_RATE : format.sampleRate;
@@ -61,5 +51,5 @@ export async function probeFormat(track, bytes) {
   if (!Number.isInteger(rate) || rate < MIN_RATE || rate > MAX_RATE) throw new Error(RATE_MESSAGE);
   if (format.duration > MAX_SECONDS) throw new Error(DURATION_MESSAGE);
   if (format.numberOfChannels > MAX_CHANNELS) throw new Error(CHANNELS_MESSAGE);
-  return { rate, cutShort: riffCutShort(bytes) || adtsCutShort(bytes), seconds: format.duration };
+  return { rate, seconds: format.duration };
 }

@@ -4,19 +4,54 @@
 import { detectStart } from './audio.js';
 import { CHANNELS_MESSAGE, DURATION_MESSAGE, MAX_CHANNELS, MAX_SECONDS, probeFormat } from './format-probe.js';
 import { MEMORY_MESSAGE, fitsMemoryBudget } from './session.js';
+import { readWavSamples } from './wav-samples.js';
 
 export const DAMAGED_MESSAGE =
   'Diese Audiodatei ist beschädigt oder ihr Codec wird von deinem Browser nicht unterstützt. Bitte als PCM-WAV oder FLAC versuchen.';
 
+// Some engines never answer for a damaged file (WebKitGTK with an M4A that lacks its media
+// data); past this limit the file counts as damaged and the queue goes on. Generous, so that
+// no valid file reaches it however large: a start-up share, and time for every mebibyte and
+// every declared second.
+const DECODE_BASE_MS = 20_000;
+const DECODE_MS_PER_MIB = 1_000;
+const DECODE_MS_PER_SECOND = 250;
+
+export function decodeLimitMs(byteLength, seconds) {
+  return DECODE_BASE_MS + (DECODE_MS_PER_MIB * byteLength) / 1048576 + DECODE_MS_PER_SECOND * (Number.isFinite(seconds) ? seconds : 0);
+}
+
+// An answer that comes after the limit is not looked at.
+function withinLimit(decoding, limitMs) {
+  let timer;
+  const expired = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(DAMAGED_MESSAGE)), limitMs);
+  });
+  return Promise.race([decoding, expired]).finally(() => clearTimeout(timer));
+}
+
 // decodeAudioData converts to its context's rate; a context at the file's own rate keeps
-// the rate, and the decoded channel count is the file's whatever the context's is.
-async function decodeAt(rate, bytes) {
+// the rate, and the decoded channel count is the file's whatever the context's is. The
+// bytes' memory goes to the decoder.
+async function decodeAt(rate, bytes, limitMs) {
   const context = new OfflineAudioContext(2, 1, rate);
   try {
-    return await context.decodeAudioData(bytes.buffer);
+    return await withinLimit(context.decodeAudioData(bytes.buffer), limitMs);
   } catch (error) {
     throw new Error(DAMAGED_MESSAGE, { cause: error });
   }
+}
+
+// WebKitGTK hands out no frames of a WAV whose odd-sized data chunk ends in its pad byte
+// (24-bit mono of an odd sample count), where other engines decode every frame; the page
+// then reads the samples itself, so that both engines give the same frames.
+async function wavFramesOf(file, buffer) {
+  if (buffer.length > 0) return buffer;
+  const wav = readWavSamples(new Uint8Array(await file.arrayBuffer()));
+  if (!wav || wav.channels[0].length === 0) return buffer;
+  const read = new AudioBuffer({ length: wav.channels[0].length, numberOfChannels: wav.channels.length, sampleRate: wav.rate });
+  wav.channels.forEach((channel, index) => read.copyToChannel(channel, index));
+  return read;
 }
 
 // Some engines cut an MP3 to the extent its encoder declared, others hand out the encoder
@@ -31,17 +66,6 @@ function cutToGapless(buffer, gapless) {
   return cut;
 }
 
-// Lossy codecs add priming and padding of fewer frames than this, which a declared length
-// may or may not count.
-const CODEC_SLACK_FRAMES = 4096;
-
-// Decoders hand out what they could read of a cut-off file, or nothing at all; a file
-// that holds less than it declares is damaged all the same.
-function isDamaged(buffer, probe) {
-  const declaredFrames = probe.gapless ? probe.gapless.length : probe.seconds * buffer.sampleRate;
-  return buffer.length === 0 || probe.cutShort || buffer.length < declaredFrames - CODEC_SLACK_FRAMES;
-}
-
 // The decoded audio's channels, as views (not copies).
 export function channelsOf(buffer) {
   return Array.from({ length: buffer.numberOfChannels }, (_, channel) => buffer.getChannelData(channel));
@@ -53,8 +77,11 @@ export function channelsOf(buffer) {
 export async function decodeTrack(track, tracks) {
   const bytes = new Uint8Array(await track.file.arrayBuffer());
   const probe = await probeFormat(track, bytes);
-  const buffer = cutToGapless(await decodeAt(probe.rate, bytes), probe.gapless);
-  if (isDamaged(buffer, probe)) throw new Error(DAMAGED_MESSAGE);
+  const decoded = await decodeAt(probe.rate, bytes, decodeLimitMs(bytes.length, probe.seconds));
+  const buffer = cutToGapless(await wavFramesOf(track.file, decoded), probe.gapless);
+  // A file that holds less than its header says (a recorder stopped before it fixed the
+  // header, an interrupted copy) keeps what it holds; only a file without audio is refused.
+  if (buffer.length === 0) throw new Error(DAMAGED_MESSAGE);
   if (buffer.duration > MAX_SECONDS) throw new Error(DURATION_MESSAGE);
   if (buffer.numberOfChannels > MAX_CHANNELS) throw new Error(CHANNELS_MESSAGE);
   if (!fitsMemoryBudget(tracks, buffer)) throw new Error(MEMORY_MESSAGE);

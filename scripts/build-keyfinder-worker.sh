@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compiles our key estimator (keyfinder/) with Debian's emscripten into the key cross-check
 # worker: one classic worker script with the WebAssembly embedded, since the asset store serves
-# no .wasm type. Writes desktop-dist/vendor/keyFinderProgressiveWorker.js and the licence beside
+# no .wasm type. The WebAssembly is compiled synchronously: WebKitGTK settles an asynchronous
+# compile in a worker only when the worker's run loop wakes for something else. Writes desktop-dist/vendor/keyFinderProgressiveWorker.js and the licence beside
 # it; neither is committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ exports+=,_brv_keyfinder_feed,_brv_keyfinder_detect,_brv_keyfinder_release
 emcc -std=c++20 -O3 -Wall -Wextra \
   -Ikeyfinder/src keyfinder/src/*.cpp keyfinder/worker/key_finder_exports.cpp \
   -sENVIRONMENT=worker -sMODULARIZE=1 -sEXPORT_NAME=createKeyFinderRuntime -sSINGLE_FILE=1 \
-  -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 \
+  -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0 -sWASM_ASYNC_COMPILATION=0 \
   -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS=UTF8ToString \
   --extern-post-js keyfinder/worker/key-finder-worker.js \
   -o "$worker"

@@ -1,21 +1,14 @@
 // The key cross-check worker's message handling, appended to the compiled estimator (which
 // defines createKeyFinderRuntime). Each KeyFinderCall of the page ({funcName, data}) gets exactly
-// one KeyFinderReply ({callbackId, finalResponse, data}); calls that arrive before the runtime is
-// ready wait for it, in order. A failed call throws, which the page sees as the worker's error.
+// one KeyFinderReply ({callbackId, finalResponse, data}). A failed call throws, which the page
+// sees as the worker's error.
 (() => {
-  const RETRY_MS = 100;
-
-  let runtime = null;
+  // Compiled synchronously, the runtime is ready once this script has run, and a failure to
+  // start throws here, which the page sees as the worker's error. An asynchronous compile
+  // would settle in WebKitGTK only when the worker's run loop woke for something else.
+  const runtime = createKeyFinderRuntime();
   let session = 0; // the current detection inside the runtime; 0 when there is none
   let nextCallbackId = 1;
-  let retry = null;
-  const held = [];
-
-  createKeyFinderRuntime().then(
-    (ready) => { runtime = ready; },
-    // A rejected promise would go unnoticed by the page; a throw from a timer reaches it.
-    (error) => { setTimeout(() => { throw error; }); },
-  );
 
   function reply(finalResponse, data) {
     self.postMessage({ callbackId: nextCallbackId++, finalResponse, data });
@@ -69,22 +62,8 @@
     },
   };
 
-  function perform({ funcName, data }) {
+  self.onmessage = ({ data: { funcName, data } }) => {
     if (!Object.prototype.hasOwnProperty.call(calls, funcName)) throw new Error(`Unknown call: ${funcName}`);
     calls[funcName](data);
-  }
-
-  function deliverHeld() {
-    retry = null;
-    if (!runtime) {
-      retry = setTimeout(deliverHeld, RETRY_MS);
-      return;
-    }
-    while (held.length > 0) perform(held.shift());
-  }
-
-  self.onmessage = (event) => {
-    held.push(event.data);
-    if (!retry) deliverHeld();
   };
 })();

@@ -5,19 +5,22 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before } from 'node:test';
-import { MP3_MESSAGE } from '../../desktop-dist/audio.js';
+import { MP3_MESSAGE, mp3Gapless } from '../../desktop-dist/audio.js';
 import { CHANNELS_MESSAGE, DURATION_MESSAGE, RATE_MESSAGE, UNKNOWN_FORMAT_MESSAGE } from '../../desktop-dist/format-probe.js';
 import { MEMORY_BUDGET_BYTES, MEMORY_MESSAGE } from '../../desktop-dist/session.js';
 import { DAMAGED_MESSAGE } from '../../desktop-dist/track-decoding.js';
 import {
   bitFlipped,
+  claimingWav,
   fixtureFolder,
   framelessWav,
   isFrameStream,
   makeFormatFiles,
   makeLimitFiles,
   onsetFrame,
+  pipedWav,
   readBytes,
+  soxFrames,
   truncated,
   writeBytes,
 } from '../web/support/audio-files.mjs';
@@ -115,18 +118,10 @@ forEachEngine('every accepted format decodes at its own rate and channel count, 
 });
 
 // Damaged files and what each ends in: the first step that notices the damage decides.
-const HALF_MESSAGES = {
-  wav: DAMAGED_MESSAGE,
-  Wave: DAMAGED_MESSAGE,
-  flac: DAMAGED_MESSAGE,
-  ogg: UNKNOWN_FORMAT_MESSAGE,
-  oga: UNKNOWN_FORMAT_MESSAGE,
-  opus: DAMAGED_MESSAGE,
-  m4a: UNKNOWN_FORMAT_MESSAGE,
-  aac: DAMAGED_MESSAGE,
-  MP3: DAMAGED_MESSAGE,
-  mp3: DAMAGED_MESSAGE,
-};
+// Half of a file whose container the probe cannot read without its end is refused there,
+// half of an Opus stream by the decoders of both engines; half of any other file opens
+// with what it holds (below).
+const HALF_REFUSED = { ogg: UNKNOWN_FORMAT_MESSAGE, oga: UNKNOWN_FORMAT_MESSAGE, m4a: UNKNOWN_FORMAT_MESSAGE, opus: DAMAGED_MESSAGE };
 
 function damagedCases() {
   const cases = [];
@@ -137,8 +132,9 @@ function damagedCases() {
     cases.push(
       { file: write('empty', new Uint8Array(0)), message: unreadable },
       { file: write('flipped', bitFlipped(bytes, isFrameStream(entry.name))), message: unreadable },
-      { file: write('half', truncated(bytes)), message: HALF_MESSAGES[ending(entry.name)] },
     );
+    const refused = HALF_REFUSED[ending(entry.name)];
+    if (refused) cases.push({ file: write('half', truncated(bytes)), message: refused });
   }
   const text = new TextEncoder().encode('just some notes, not audio\n'.repeat(20));
   cases.push(
@@ -155,6 +151,67 @@ forEachEngine('damaged files end in their error text and keep no audio', async (
   const found = outcomes.map((outcome) => `${outcome.name}: ${outcome.error ?? 'decoded'}${outcome.buffer ? ' (with audio)' : ''}`);
   const expected = cases.map((entry, i) => `${outcomes[i].name}: ${entry.message}`);
   assert.deepEqual(found, expected);
+});
+
+// Files that hold less than their header says: a WAV that SoX wrote to a pipe (sizes of
+// about 2 GiB), one whose header claims 30 minutes, and half of every file whose probe can
+// still read it (an interrupted download). Each opens with the audio it holds.
+function shortFileCases() {
+  const byName = (name) => formats.find((entry) => entry.name === name);
+  const wav = byName('pcm16.wav');
+  const cases = [
+    { ...wav, label: 'piped', file: pipedWav(wav.file, fixtures.file('piped.wav')) },
+    { ...wav, label: 'claims 30 minutes', file: writeBytes(fixtures.file('claims.wav'), claimingWav(readBytes(wav.file), 30 * 60 * 44100 * 4)) },
+  ];
+  for (const entry of formats.filter((format) => !HALF_REFUSED[ending(format.name)])) {
+    cases.push({ ...entry, label: 'half', file: writeBytes(fixtures.file(`half-${entry.name}`), truncated(readBytes(entry.file))) });
+  }
+  // The frames each holds, where a reader outside the engines can tell: SoX for WAV and FLAC,
+  // the encoder's extent up to the last whole frame for an MP3.
+  return cases.map((entry) => {
+    if (/\.(wav|wave|flac)$/i.test(entry.name)) return { ...entry, frames: soxFrames(entry.file, entry.channels) };
+    if (/\.mp3$/i.test(entry.name)) return { ...entry, frames: mp3Gapless(readBytes(entry.file)).length };
+    return entry;
+  });
+}
+
+forEachEngine('files that hold less than their header says open with the audio they hold', async (page) => {
+  const cases = shortFileCases();
+  const outcomes = await decodeChosen(page, cases.map((entry) => entry.file));
+  for (const [i, entry] of cases.entries()) {
+    const outcome = outcomes[i];
+    const what = `${entry.label} ${entry.name}`;
+    assert.equal(outcome.error, undefined, `${what}: ${outcome.error}`);
+    assert.deepEqual([outcome.rate, outcome.channels, outcome.silent], [entry.rate, entry.channels, false], what);
+    const truth = onsetFrame(entry.rate) + entry.priming;
+    assert.ok(Math.abs(outcome.start - truth) <= 0.002 * entry.rate, `${what}: Sample 0 at ${outcome.start}, the onset at ${truth}`);
+    if (entry.frames !== undefined) assert.equal(outcome.length, entry.frames, `${what}: length`);
+    else assert.ok(outcome.length > truth && outcome.length < entry.rate, `${what}: length ${outcome.length}`);
+  }
+});
+
+// 24-bit mono with an odd sample count has an odd data chunk and its pad byte.
+forEachEngine('24-bit mono WAVs of odd and even length decode to the frames they hold', async (page) => {
+  const cases = [4411, 4410].map((frames) => {
+    const file = fixtures.file(`mono24-${frames}.wav`);
+    execFileSync('sox', ['-D', '-r', '44100', '-c', '1', '-n', '-b', '24', file, 'synth', `${frames}s`, 'sine', '440', 'vol', '0.9']);
+    const raw = execFileSync('sox', ['-D', file, '-t', 'f32', '-']);
+    return { file, samples: [...new Float32Array(raw.buffer, raw.byteOffset, raw.length / 4)] };
+  });
+  await page.goto('index.html');
+  await page.evaluate(holdQueue);
+  await page.setInputFiles('#files', cases.map((entry) => entry.file));
+  const decoded = await page.evaluate(() =>
+    Promise.all([import('./app.js'), import('./track-decoding.js')]).then(async ([app, { decodeTrack }]) => {
+      const samples = [];
+      for (const track of app.tracks) {
+        await decodeTrack(track, app.tracks);
+        samples.push([track.buffer.numberOfChannels, [...track.buffer.getChannelData(0)]]);
+      }
+      return samples;
+    }),
+  );
+  assert.deepEqual(decoded, cases.map((entry) => [1, entry.samples]));
 });
 
 // What the page shows of the session, and each track's audio as far as the tests can tell.
@@ -198,7 +255,6 @@ forEachEngine('refusals after the intake leave the rest of the session unchanged
   const cases = [
     ...limits.map((entry) => ({ file: entry.file, outcome: entry.limit ? { error: messages[entry.limit], audio: false } : null })),
     { file: longMp3, outcome: { error: DURATION_MESSAGE, audio: false } },
-    { file: writeBytes(fixtures.file('cut.wav'), truncated(readBytes(good))), outcome: { error: DAMAGED_MESSAGE, audio: false } },
   ];
   for (const { file, outcome } of cases) {
     const before = await page.evaluate(sessionState);

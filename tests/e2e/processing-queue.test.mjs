@@ -6,7 +6,8 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { READY_MESSAGE } from '../../desktop-dist/processing-queue.js';
-import { fixtureFolder } from '../web/support/audio-files.mjs';
+import { DAMAGED_MESSAGE, decodeLimitMs } from '../../desktop-dist/track-decoding.js';
+import { fixtureFolder, readBytes, toneWav, withoutMediaData, writeBytes } from '../web/support/audio-files.mjs';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 
@@ -44,11 +45,19 @@ const music = [
   { name: 'triads-d-major.flac', bpm: 96, key: 'D Major', bars: 14, rate: 48000, channels: 1 },
 ];
 
+let tone;
+let noMediaData;
+
 before(() => {
   for (const entry of music) {
     entry.file = fixtures.file(entry.name);
     clickTrackWithTriads(entry.file, entry);
   }
+  tone = fixtures.file('tone.wav');
+  toneWav(tone, 44100, 2);
+  const m4a = fixtures.file('indexed-first.m4a');
+  execFileSync('ffmpeg', ['-nostdin', '-loglevel', 'error', '-i', tone, '-c:a', 'aac', '-movflags', '+faststart', m4a]);
+  noMediaData = writeBytes(fixtures.file('no-media-data.m4a'), withoutMediaData(readBytes(m4a)));
 });
 after(() => fixtures.remove());
 
@@ -158,6 +167,55 @@ forEachEngine('a track whose analysis fails keeps its error text after its cross
   assert.deepEqual(state.rows, [failure]);
   assert.equal(state.toast, `${entry.name}: ${failure}`);
   assert.deepEqual([state.tracks[0].bpm, state.tracks[0].key, state.tracks[0].keyFinderStatus], [0, '', null]);
+});
+
+// Each track's status, message and whether it has audio.
+function outcomes() {
+  return import('./app.js').then((app) => app.tracks.map((track) => ({ status: track.status, message: track.message, audio: Boolean(track.buffer) })));
+}
+
+// WebKitGTK never answers the decoding of this file; Chromium refuses it at once.
+forEachEngine('a file whose decoding never answers ends as damaged, and the next file is prepared', async (page) => {
+  await page.goto('index.html');
+  await page.evaluate(watchStatuses);
+  const [entry] = music;
+  await page.setInputFiles('#files', [noMediaData, entry.file]);
+  const limitMs = decodeLimitMs(readBytes(noMediaData).length, 1);
+  await pollUntil(() => page.evaluate(settled, 2), { timeoutMs: limitMs + PREPARED_MS, intervalMs: 250, what: 'both tracks settled' });
+  assert.deepEqual(await page.evaluate(outcomes), [
+    { status: 'error', message: DAMAGED_MESSAGE, audio: false },
+    { status: 'ready', message: READY_MESSAGE, audio: true },
+  ]);
+  // The damaged file ended before the next one left the queue.
+  const statuses = await page.evaluate(() => window.__brvStatuses);
+  assert.deepEqual(statuses.find(([, second]) => second !== 'queued'), ['error', 'decoding']);
+});
+
+// The first decoding's answer is held back until the test lets it through, after its time
+// limit has run out.
+function holdFirstDecoding() {
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function (data) {
+    BaseAudioContext.prototype.decodeAudioData = decode;
+    const answer = decode.call(this, data);
+    return new Promise((resolve, reject) => {
+      window.__brvLetDecodingAnswer = () => answer.then(resolve, reject).then(() => answer);
+    });
+  };
+}
+
+forEachEngine('an answer of the decoding after its time limit changes nothing', async (page) => {
+  await page.goto('index.html');
+  await page.evaluate(holdFirstDecoding);
+  await page.setInputFiles('#files', [tone]);
+  const limitMs = decodeLimitMs(readBytes(tone).length, 1);
+  await pollUntil(() => page.evaluate(settled, 1), { timeoutMs: 2 * limitMs, intervalMs: 250, what: 'the held decoding failed' });
+  const failed = await page.evaluate(outcomes);
+  assert.deepEqual(failed, [{ status: 'error', message: DAMAGED_MESSAGE, audio: false }]);
+  // The late answer is a whole decoded file, and the track stays as it was.
+  const answered = await page.evaluate(() => window.__brvLetDecodingAnswer().then((buffer) => buffer.length));
+  assert.equal(answered, 44100);
+  assert.deepEqual(await page.evaluate(outcomes), failed);
 });
 
 forEachEngine('the analysis input is the whole file at 44,100 Hz', async (page) => {

@@ -33,7 +33,6 @@ test('every accepted format gives its own rate and its label', async () => {
     assert.equal(result.error, undefined, entry.name);
     assert.equal(result.rate, entry.rate, entry.name);
     assert.equal(result.format, LABELS[entry.name.split('.').pop()], entry.name);
-    assert.equal(result.cutShort, false, entry.name);
   }
 });
 
@@ -78,25 +77,25 @@ test('damaged files: zero bytes, text, a flipped bit', async () => {
   }
 });
 
-// What the probe knows of a file cut in half: that it holds less than it declares (RIFF
-// size, last frame of an MP3 or raw AAC stream), the whole length it declares (for the
-// decoding step to compare), or nothing readable. Opus is left to its decoder.
+// What the probe knows of a file cut in half: the rate to decode what it holds at, and
+// the length it declares, or nothing readable. An MP3's gapless extent ends with its last
+// whole frame.
 const HALF = {
-  wav: (result) => result.cutShort === true,
-  Wave: (result) => result.cutShort === true,
-  flac: (result) => result.cutShort === false && result.seconds === 1,
+  wav: (result, entry) => result.rate === entry.rate && result.seconds <= 1,
+  Wave: (result, entry) => result.rate === entry.rate && result.seconds <= 1,
+  flac: (result, entry) => result.rate === entry.rate && result.seconds === 1,
   ogg: (result) => result.error === UNKNOWN_FORMAT_MESSAGE,
   oga: (result) => result.error === UNKNOWN_FORMAT_MESSAGE,
   m4a: (result) => result.error === UNKNOWN_FORMAT_MESSAGE,
   opus: (result) => result.rate === 48000,
-  aac: (result) => result.cutShort === true,
-  MP3: (result) => result.cutShort === true && result.gapless.length === 44100,
-  mp3: (result) => result.cutShort === true,
+  aac: (result, entry) => result.rate === entry.rate,
+  MP3: ({ gapless }) => gapless.skip === 1105 && gapless.total % 1152 === 0 && gapless.total < 44100 && gapless.length === gapless.total - gapless.skip,
+  mp3: (result, entry) => result.rate === entry.rate,
 };
 
 test('files cut in half', async () => {
   for (const entry of formats) {
     const result = await probe(entry.name, truncated(readBytes(entry.file)));
-    assert.ok(HALF[entry.name.split('.').pop()](result), `${entry.name}: ${JSON.stringify(result)}`);
+    assert.ok(HALF[entry.name.split('.').pop()](result, entry), `${entry.name}: ${JSON.stringify(result)}`);
   }
 });

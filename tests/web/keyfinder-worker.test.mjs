@@ -78,12 +78,12 @@ function refusal(worker, answered) {
   return Promise.race([worker.error(), unexpected]);
 }
 
-test('holds the calls that come before its runtime is ready, then answers each once, in order', async () => {
-  const worker = start({ gated: true });
+test('answers every call, once and in order, where an asynchronous WebAssembly compile would never settle', async () => {
+  const worker = start({ stalledAsyncCompile: true });
   const calls = postDetection(worker, progression({ tonic: 4, minor: false, rate: 48000, channels: 2 }), 48000);
   assert.equal(calls, 4);
-  assert.equal(await worker.repliesSoFar(), 0);
-  worker.openRuntime();
+  // Each call is answered as it is handed over, without waiting for the runtime.
+  assert.equal(await worker.repliesSoFar(), calls);
   const replies = await worker.replies(calls);
   assert.deepEqual(replies.map((reply) => reply.finalResponse), [false, false, false, true]);
   assert.deepEqual(replies.slice(0, 3).map((reply) => reply.data), [0, 0, 0]);
@@ -91,7 +91,6 @@ test('holds the calls that come before its runtime is ready, then answers each o
   const key = replies[3].data;
   assert.ok(Array.isArray(key) && key.every((byte) => Number.isInteger(byte) && byte >= 0 && byte < 256));
   assert.equal(spelled(key), 'E Major');
-  assert.equal(await worker.repliesSoFar(), calls);
 });
 
 const keyCases = [

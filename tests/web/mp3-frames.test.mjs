@@ -1,8 +1,8 @@
-// MP3 frame probing: the sample rate from confirmed frame pairs, the encoder's gapless
-// extent, and files cut off inside a frame (MP3 and raw AAC).
+// MP3 frame probing: the sample rate from confirmed frame pairs, and the encoder's gapless
+// extent, also of a file cut off inside a frame.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { MP3_MESSAGE, adtsCutShort, mp3CutShort, mp3Gapless, mp3Rate } from '../../desktop-dist/audio.js';
+import { MP3_MESSAGE, mp3Gapless, mp3Rate } from '../../desktop-dist/audio.js';
 
 const VERSION_BITS = { 'MPEG-1': 3, 'MPEG-2': 2, 'MPEG-2.5': 0, reserved: 1 };
 const LAYER_BITS = { III: 1, II: 2 };
@@ -125,7 +125,8 @@ test('a frame header needs its first three bytes inside the data', () => {
 function infoFrame({ version = 'MPEG-1', mono = false, encoder = 'LAME3.100', frames = 40, delay = 576, padding = 1404, flags = 0x0f, tag = 'Info' } = {}) {
   const fields = { version, mono, bitrateIndex: version === 'MPEG-1' ? 9 : 8, rateIndex: 0 }; // 128 or 64 kbit/s
   const length = version === 'MPEG-1' ? 417 : 208;
-  const bytes = bytesWith(length * 4, [[0, fields], [length, fields], [2 * length, fields], [3 * length, fields]]);
+  // The tag's own frame, then the frames it counts.
+  const bytes = bytesWith(length * (frames + 1), Array.from({ length: frames + 1 }, (_, i) => [i * length, fields]));
   const sideInfo = version === 'MPEG-1' ? (mono ? 17 : 32) : mono ? 9 : 17;
   let p = 4 + sideInfo;
   bytes.set(new TextEncoder().encode(tag), p);
@@ -163,32 +164,15 @@ test('no gapless extent without a tag, a frame count or a known encoder, or beyo
   }
 });
 
-test('an MP3 cut off inside its last frame is cut short; whole frames and trailing tags are not', () => {
-  const whole = bytesWith(417 * 3, [[0, {}], [417, {}], [834, {}]]);
-  assert.equal(mp3CutShort(whole), false);
-  assert.equal(mp3CutShort(whole.subarray(0, 417 * 3 - 1)), true);
-  const tagged = new Uint8Array(417 * 3 + 128);
+test('a file cut off keeps its skip; its extent ends with its last whole frame', () => {
+  const whole = infoFrame(); // 40 frames after the tag's own, 417 bytes each
+  assert.deepEqual(mp3Gapless(whole.subarray(0, 417 * 21 + 100)), { total: 20 * 1152, skip: 1105, length: 20 * 1152 - 1105 });
+  // Cut inside the padding at the end: the source's length is the declared one.
+  assert.deepEqual(mp3Gapless(whole.subarray(0, 417 * 41 - 1)), { total: 39 * 1152, skip: 1105, length: 39 * 1152 - 1105 });
+  const tagged = new Uint8Array(whole.length + 128);
   tagged.set(whole);
-  tagged.set(new TextEncoder().encode('TAG'), 417 * 3);
-  assert.equal(mp3CutShort(tagged), false);
-});
-
-// ADTS frames of the given lengths, header fields other than sync and length left zero.
-function adtsStream(lengths) {
-  const bytes = new Uint8Array(lengths.reduce((sum, length) => sum + length, 0));
-  let p = 0;
-  for (const length of lengths) {
-    bytes.set([0xff, 0xf1, 0x50, (length >> 11) & 3, (length >> 3) & 0xff, (length & 7) << 5, 0xfc], p);
-    p += length;
-  }
-  return bytes;
-}
-
-test('a raw AAC stream cut off inside a frame is cut short', () => {
-  const stream = adtsStream([300, 4000, 371]);
-  assert.equal(adtsCutShort(stream), false);
-  assert.equal(adtsCutShort(stream.subarray(0, stream.length - 1)), true);
-  assert.equal(adtsCutShort(stream.subarray(0, 1000)), true);
-  assert.equal(adtsCutShort(new Uint8Array(0)), false);
-  assert.equal(adtsCutShort(new TextEncoder().encode('RIFF....WAVEfmt ')), false);
+  tagged.set(new TextEncoder().encode('TAG'), whole.length);
+  assert.deepEqual(mp3Gapless(tagged), { total: 46080, skip: 1105, length: 44100 });
+  // Nothing left after the skip: no extent.
+  assert.equal(mp3Gapless(whole.subarray(0, 417 + 100)), null);
 });

@@ -28,6 +28,8 @@ function capabilitiesFor(binary) {
 // a rejected promise reaches WebDriver only as a generic script error.
 const outcomeSlot = '__brvEvaluation';
 let evaluations = 0;
+const documentMark = '__brvDocument';
+let documents = 0;
 
 function startScript(fn, args, id) {
   return `const slots = (window.${outcomeSlot} ??= {});
@@ -67,11 +69,17 @@ class HostPage {
     return new URL(relative, hostAppRoot).href;
   }
 
-  // The driver may answer a navigation to the page it shows before the new page has run
-  // its modules; the page is there once its load has completed.
+  // On a loaded machine WebKitWebDriver can answer a navigation before the new document has
+  // finished loading: the next script then meets the old document, or a new one whose module
+  // scripts have not run (an editor that the page hides again, a key menu not yet filled). So
+  // the old document is marked first, and the navigation is done once a document without the
+  // mark has finished loading.
   async goto(relative) {
+    documents += 1;
+    const mark = documents;
+    await this.session.executeSync(`window.${documentMark} = ${mark}; return true;`);
     await this.session.navigate(this.url(relative));
-    await pollUntil(() => this.session.executeSync("return document.readyState === 'complete';"), {
+    await pollUntil(() => this.session.executeSync(`return window.${documentMark} !== ${mark} && document.readyState === 'complete';`), {
       timeoutMs: pageLoadTimeoutMs,
       intervalMs: 20,
       what: `${relative} loaded in the host`,

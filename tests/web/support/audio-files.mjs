@@ -93,6 +93,43 @@ export function framelessWav(file) {
   return file;
 }
 
+// The file as SoX writes it to a pipe: it cannot seek back to fix its sizes, so its RIFF
+// and data sizes stay at their placeholder of about 2 GiB.
+export function pipedWav(source, file) {
+  execFileSync('sh', ['-c', 'sox -D "$1" -t wav - | cat > "$2"', 'sh', source, file], { stdio: ['ignore', 'ignore', 'pipe'] });
+  return file;
+}
+
+// A plain PCM WAV (data chunk at byte 36) whose sizes claim the given number of data bytes.
+export function claimingWav(bytes, dataBytes) {
+  const copy = Uint8Array.from(bytes);
+  const view = new DataView(copy.buffer);
+  if (String.fromCharCode(...copy.subarray(36, 40)) !== 'data') throw new Error('claimingWav: no data chunk at byte 36');
+  view.setUint32(4, 36 + dataBytes, true);
+  view.setUint32(40, dataBytes, true);
+  return copy;
+}
+
+// An M4A with its index (moov) first and its media data (mdat) cut out: WebKitGTK's decoder
+// never answers for it.
+export function withoutMediaData(m4a) {
+  const view = new DataView(m4a.buffer, m4a.byteOffset, m4a.byteLength);
+  const kept = [];
+  for (let p = 0; p + 8 <= m4a.length; ) {
+    const size = view.getUint32(p);
+    if (size < 8) throw new Error('withoutMediaData: a box of an unknown size');
+    if (String.fromCharCode(...m4a.subarray(p + 4, p + 8)) !== 'mdat') kept.push(m4a.subarray(p, p + size));
+    p += size;
+  }
+  return Buffer.concat(kept);
+}
+
+// SoX's reading of a file: its frame count.
+export function soxFrames(file, channels) {
+  const raw = execFileSync('sox', ['-D', file, '-t', 'f32', '-'], { stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 256 << 20 });
+  return raw.length / 4 / channels;
+}
+
 export function isFrameStream(name) {
   return /\.(mp3|aac)$/i.test(name);
 }

@@ -1,19 +1,17 @@
 // Runs a classic web worker script in a Node worker thread: `self` is the global scope, the
 // script's replies go to the parent as {reply}, the parent's {call} messages reach self.onmessage,
 // and an uncaught error ends the thread as a worker's error event would reach the page.
-// With workerData.gated, the WebAssembly runtime may not start until the parent sends
-// {openRuntime: true}; {countReplies: true} answers {repliesSoFar} after every earlier call has
-// been handed to the script.
+// With workerData.stalledAsyncCompile, an asynchronous WebAssembly compile never settles, as
+// in a WebKitGTK worker whose run loop nothing wakes; {countReplies: true} answers
+// {repliesSoFar} after every earlier call has been handed to the script.
 const { parentPort, workerData } = require('node:worker_threads');
 const { readFileSync } = require('node:fs');
 const { pathToFileURL } = require('node:url');
 const vm = require('node:vm');
 
-let openRuntime = () => {};
-if (workerData.gated) {
-  const gate = new Promise((resolve) => { openRuntime = resolve; });
-  const instantiate = WebAssembly.instantiate;
-  WebAssembly.instantiate = (...args) => gate.then(() => instantiate(...args));
+if (workerData.stalledAsyncCompile) {
+  const never = () => new Promise(() => {});
+  Object.assign(WebAssembly, { compile: never, instantiate: never, compileStreaming: never, instantiateStreaming: never });
 }
 
 let repliesSoFar = 0;
@@ -26,7 +24,6 @@ self.postMessage = (message) => {
 vm.runInThisContext(readFileSync(workerData.script, 'utf8'), { filename: workerData.script });
 
 parentPort.on('message', (message) => {
-  if (message.openRuntime) openRuntime();
-  else if (message.countReplies) parentPort.postMessage({ repliesSoFar });
+  if (message.countReplies) parentPort.postMessage({ repliesSoFar });
   else self.onmessage({ data: message.call });
 });

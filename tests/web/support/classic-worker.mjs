@@ -2,8 +2,8 @@
 import { once } from 'node:events';
 import { Worker } from 'node:worker_threads';
 
-export function startClassicWorker(script, { gated = false } = {}) {
-  const thread = new Worker(new URL('./classic-worker-thread.cjs', import.meta.url), { workerData: { script, gated } });
+export function startClassicWorker(script, { stalledAsyncCompile = false } = {}) {
+  const thread = new Worker(new URL('./classic-worker-thread.cjs', import.meta.url), { workerData: { script, stalledAsyncCompile } });
   const replies = [];
   const waiting = [];
   const failure = once(thread, 'error').then(([error]) => error);
@@ -27,7 +27,6 @@ export function startClassicWorker(script, { gated = false } = {}) {
         if ('repliesSoFar' in message) return message.repliesSoFar;
       }
     },
-    openRuntime() { thread.postMessage({ openRuntime: true }); },
     // The error that ended the worker, as the page's error event would carry it.
     error() { return failure; },
     terminate() { return thread.terminate(); },
