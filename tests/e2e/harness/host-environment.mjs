@@ -44,6 +44,11 @@ export function hostEnvironment(runtimeDir = privateRuntimeDir()) {
   return {
     ...languageEnvironment(process.env),
     NO_AT_BRIDGE: '1',
+    // Xvfb offers GL only through Mesa's software rasterizer, which crashes now and then in
+    // the web view's GPU painting threads (SkiaGPUWorker in swrast_dri.so, in the kernel log)
+    // and takes the page with it: WebDriver then answers "Could not parse script result" or
+    // "session deleted because of page crash". The web view paints on the CPU here instead.
+    WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1',
     XDG_RUNTIME_DIR: runtimeDir,
     XDG_DATA_HOME: path.join(runtimeDir, 'data'),
     XDG_CACHE_HOME: path.join(runtimeDir, 'cache'),
