@@ -8,7 +8,7 @@ import { callExpression } from './page-source.mjs';
 import { childRunning } from './process-tree.mjs';
 import { createSession } from './webdriver-client.mjs';
 import { startWebKitDriver } from './webkit-driver.mjs';
-import { turnWheel, visibleWindowOf } from './x11-pointer.mjs';
+import { mainWindowOf, turnWheel } from './x11-pointer.mjs';
 
 // The driver waits for the host without limit; these bound the start and each script.
 const sessionTimeoutMs = 30_000;
@@ -113,7 +113,7 @@ class HostPage {
       const box = document.querySelector(target).getBoundingClientRect();
       return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
     }, selector);
-    await turnWheel(await visibleWindowOf(this.hostPid), { ...centre, notches, modifiers });
+    await turnWheel(await mainWindowOf(this.hostPid), { ...centre, notches, modifiers });
   }
 
   async setInputFiles(selector, absolutePaths) {

@@ -3,6 +3,7 @@
 // notch a step (XTEST, not events sent to the window, which toolkits may treat apart) (button 4 away from the user, 5 towards), and the keys come up again.
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
+import { windowsOf } from './x11-windows.mjs';
 
 const run = promisify(execFile);
 const toolTimeoutMs = 10_000;
@@ -13,17 +14,17 @@ async function xdotool(...args) {
   return stdout.trim();
 }
 
-// The process's visible window (the host has one).
-export async function visibleWindowOf(pid) {
-  const ids = (await xdotool('search', '--onlyvisible', '--pid', String(pid))).split('\n').filter(Boolean);
-  if (ids.length === 0) throw new Error(`no visible window of process ${pid}`);
-  return ids[0];
+// The process's main window: the largest of its windows on screen.
+export async function mainWindowOf(pid) {
+  const shown = (await windowsOf(pid)).filter((window) => window.mapState === 'IsViewable');
+  if (shown.length === 0) throw new Error(`no window of process ${pid} on screen`);
+  return shown.reduce((largest, window) => (window.width * window.height > largest.width * largest.height ? window : largest)).id;
 }
 
 export async function turnWheel(windowId, { x, y, notches, modifiers = [] }) {
   const keys = modifiers.map((key) => xdotoolKeys[key] ?? key);
   const button = notches < 0 ? '4' : '5';
-  await xdotool('mousemove', '--window', windowId, '--sync', String(Math.round(x)), String(Math.round(y)));
+  await xdotool('mousemove', '--window', windowId, String(Math.round(x)), String(Math.round(y)));
   for (const key of keys) await xdotool('keydown', key);
   try {
     await xdotool('click', '--repeat', String(Math.abs(notches)), '--delay', '50', button);
