@@ -1,7 +1,7 @@
 // The main page module: the session's tracks and their list in the sidebar, selecting and
 // removing tracks, file intake by the file dialog and by drops, the processing queue that
-// prepares each track, the editor of the selected track with its waveform, ratings and
-// playback, and the export action.
+// prepares each track, the editor of the selected track with its waveform, ratings and key
+// details, playback with the metronome, the loop previews, and the export action.
 import { registerAgentTool } from './agent-tool.js';
 import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
@@ -18,10 +18,14 @@ import {
   updateZoomUI,
   watchGainSliderLength,
 } from './editor-controls.js';
-import { zoomLevel } from './editor-view.js';
+import { range, zoomLevel } from './editor-view.js';
 import { chosenProfile, createExportAction, offerDownload, runExportWorker } from './export-action.js';
+import { placeKeyInfo, updateKeyMore, watchKeyMore } from './key-more.js';
 import { displayKey, startKeySpelling } from './key-spelling.js';
+import { ensureLoopRange, tempoUsable } from './loop-placement.js';
+import { createLoopPreview } from './loop-preview.js';
 import { chooseKey, multiply, typeTempo } from './manual-edits.js';
+import { createMetronome } from './metronome.js';
 import { AUDIO_MIX_DEFAULT, METRONOME_MIX_DEFAULT, createPlayback } from './playback.js';
 import { createProcessingQueue } from './processing-queue.js';
 import { WAIT_MESSAGE, admitFiles, canExport, createTrack, firstDecodedId, isBusy } from './session.js';
@@ -142,6 +146,7 @@ export function render() {
   showTrackHeading(track);
   showTrackControls(track);
   showRatings(track);
+  updateKeyMore(track, isBusy(track));
   updateEdit();
 }
 
@@ -194,7 +199,30 @@ const playback = createPlayback({
   metronomeEnabled: () => metronomeEnabled,
   toast,
   changed: showPlayback,
+  startClicks: (track) => metronome.startMetronome(track),
+  stopClicks: () => metronome.clearMetronomeScheduler(),
 });
+
+const metronome = createMetronome({
+  enabled: () => metronomeEnabled,
+  timing: playback.timing,
+  clickOutput: playback.clickOutput,
+  setInterval: (fn, ms) => setInterval(fn, ms),
+  clearInterval: (id) => clearInterval(id),
+});
+
+// The metronome switch, one for the session: clicks join a playback at once and go when it
+// is switched off.
+function toggleMetronome() {
+  const track = current();
+  if (!track?.buffer || !tempoUsable(track.bpm)) return;
+  metronomeEnabled = !metronomeEnabled;
+  playback.applyMixer();
+  if (metronomeEnabled) metronome.startMetronome(track);
+  else metronome.clearMetronomeScheduler();
+  updateTransportUI(track);
+  draw();
+}
 
 export function play() {
   return playback.play(current());
@@ -246,6 +274,7 @@ const queue = createProcessingQueue({
   render,
   updateList,
   stop,
+  ensureLoopRange,
   note: (text) => {
     $('analysis-note').textContent = text;
   },
@@ -285,6 +314,9 @@ const edits = {
   },
   updateConfidence,
   toast,
+  ensureLoopRange,
+  startMetronome: (track) => metronome.startMetronome(track),
+  updateKeyMore: (track) => updateKeyMore(track, false),
 };
 
 const exporter = createExportAction({
@@ -348,7 +380,7 @@ $('export').addEventListener('click', () => exporter.doExport());
 $('export-all').addEventListener('click', () => exporter.doExport(true));
 
 // Sample 0 comes from detection only; the threshold select keeps the choice for the next.
-const startEditing = createStartEditing({ current, stop, updateEdit, render, toast });
+const startEditing = createStartEditing({ current, stop, updateEdit, render, toast, ensureLoopRange });
 export const { setStart } = startEditing;
 $('threshold').addEventListener('change', () => {
   const track = current();
@@ -378,6 +410,7 @@ watchGainSliderLength();
 new ResizeObserver(draw).observe($('wave'));
 
 $('play').addEventListener('click', play);
+$('metronome').addEventListener('click', toggleMetronome);
 // The mixer's levels; a double-click on either slider's label resets it.
 for (const [id, setLevel, level] of [
   ['audio-volume', playback.setAudioMix, AUDIO_MIX_DEFAULT],
@@ -393,6 +426,22 @@ for (const [id, setLevel, level] of [
 
 fillKeyMenu();
 startKeySpelling(render);
+watchKeyMore();
+placeKeyInfo();
 updateMixUI(playback.mix(), metronomeEnabled);
 render();
 registerAgentTool(document.modelContext, () => tracks);
+
+// What the bar-segment overlay calls to preview loops; published last, once the page stands.
+window.__brvLoopPreview = createLoopPreview({
+  tracks,
+  current,
+  playing: playback.playing,
+  play,
+  stop,
+  range,
+  showLoop: (track) => {
+    updateTransportUI(track);
+    draw();
+  },
+});

@@ -1,6 +1,6 @@
 // The shared audio module: pure functions without DOM, clock or I/O, imported by the page,
 // by its workers and by the logic tests. Sections: file names, MP3 frames, Sample 0, tempo
-// text, musical length and export metadata, WAV encoding, export file name.
+// text, musical length, loop segments and export metadata, WAV encoding, export file name.
 
 // ---------------------------------------------------------------------------------------
 // File names
@@ -200,7 +200,7 @@ export function tempoText(bpm) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Musical length and export metadata
+// Musical length, loop segments and export metadata
 
 const STANDARD_BARS = [1, 2, 4, 8, 16, 32];
 const STANDARD_BARS_REACH = 0.25;
@@ -262,6 +262,34 @@ export function musicalLength(totalSamples, start, rate, bpm, beatsPerBar = BEAT
     deviationMs: (deviationSamples / rate) * 1000,
     perfect: close && Math.abs(deviationSamples) <= loopTolerance(rate),
   };
+}
+
+// At most this many clickable segments; bars beyond them get none.
+const MAX_SEGMENTS = 64;
+
+function segmentBars(completeBars) {
+  if (completeBars >= 4) return 4;
+  return completeBars >= 2 ? 2 : 1;
+}
+
+// Back-to-back segments of whole bars from Sample 0 (4 bars each, or 2 or 1 for a short
+// track); a last bar short of its line by no more than the loop tolerance counts as whole.
+export function loopPreviewSegments(totalSamples, start, rate, bpm, beatsPerBar = BEATS_PER_BAR) {
+  if (!musicalLength(totalSamples, start, rate, bpm, beatsPerBar)) return [];
+  const samplesPerBar = (beatsPerBar * rate * 60) / bpm;
+  const completeBars = Math.floor((totalSamples - start + loopTolerance(rate)) / samplesPerBar);
+  if (completeBars < 1) return [];
+  const size = segmentBars(completeBars);
+  const count = Math.min(MAX_SEGMENTS, Math.floor(completeBars / size));
+  const segments = [];
+  for (let index = 0; index < count; index += 1) {
+    const startSample = Math.round(start + index * size * samplesPerBar);
+    const endSample = Math.min(totalSamples, Math.round(start + (index + 1) * size * samplesPerBar));
+    if (endSample > startSample) {
+      segments.push({ index, firstBar: index * size + 1, lastBar: (index + 1) * size, bars: size, startSample, endSample });
+    }
+  }
+  return segments;
 }
 
 function rootMidiOf(key) {

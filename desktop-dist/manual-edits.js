@@ -5,7 +5,9 @@
 // `page` carries what the edits need of the page: redraw() for the list and the editor,
 // showStatus(id, text) for the status line under a field, updateConfidence(track) for the
 // meters (a manual value hides its meter), showTempo(bpm) for the tempo field, toast(text),
-// and ensureLoopRange(track), which is asked only for a track whose loop is on.
+// ensureLoopRange(track), which is asked only for a track whose loop is on,
+// startMetronome(track), which restarts the clicks of a playback at the new tempo, and
+// updateKeyMore(track) for the key details.
 import { tempoText } from './audio.js';
 import { MAX_EXPORT_BPM, MIN_EXPORT_BPM } from './session.js';
 
@@ -33,6 +35,7 @@ function tempoSetByHand(track, page) {
   page.showStatus('tempo-status', MANUAL_STATUS);
   page.updateConfidence(track);
   keepLoopAtTempo(track, page);
+  page.startMetronome(track);
   page.redraw();
 }
 
@@ -57,5 +60,6 @@ export function chooseKey(track, key, page) {
   track.keyManual = true;
   page.showStatus('key-status', MANUAL_STATUS);
   page.updateConfidence(track);
+  page.updateKeyMore(track);
   page.redraw();
 }

@@ -3,9 +3,10 @@
 // playback; at most one source plays at any time.
 //
 // `page` carries what playback needs of the page: createContext() (a new AudioContext),
-// metronomeEnabled(), toast(text), and changed() after every start and stop.
+// metronomeEnabled(), toast(text), changed() after every start and stop, startClicks(track)
+// once a source plays, and stopClicks() first thing in every stop.
 import { errorText } from './analysis-clients.js';
-import { loopSet } from './editor-view.js';
+import { loopValid } from './loop-placement.js';
 
 export const PLAYBACK_FAILED_PREFIX = 'Wiedergabe nicht möglich: ';
 export const OUTPUT_SILENT_MESSAGE = 'Die Audioausgabe reagiert nicht.';
@@ -72,6 +73,7 @@ export function createPlayback(page, { resumeLimitMs = RESUME_LIMIT_MS } = {}) {
   }
 
   function stop() {
+    page.stopClicks();
     latest += 1;
     if (source) {
       source.onended = null;
@@ -93,7 +95,7 @@ export function createPlayback(page, { resumeLimitMs = RESUME_LIMIT_MS } = {}) {
     const node = context.createBufferSource();
     node.buffer = buffer;
     node.connect(audioGainNode);
-    if (loopSet(track)) {
+    if (loopValid(track)) {
       playOffset = track.loopStart / rate;
       node.loop = true;
       node.loopStart = track.loopStart / rate;
@@ -124,6 +126,7 @@ export function createPlayback(page, { resumeLimitMs = RESUME_LIMIT_MS } = {}) {
       if (request !== latest) return;
       applyMixer();
       startSource(track);
+      page.startClicks(track);
       page.changed();
     } catch (error) {
       // An overtaken request leaves the word to the one that overtook it.
@@ -139,7 +142,7 @@ export function createPlayback(page, { resumeLimitMs = RESUME_LIMIT_MS } = {}) {
     if (!context || playing === null || !Number.isFinite(time)) return track.start;
     const rate = track.buffer.sampleRate;
     const seconds = playOffset + time - playStart;
-    if (!loopSet(track)) return seconds * rate;
+    if (!loopValid(track)) return seconds * rate;
     return foldIntoLoop(seconds, track.loopStart / rate, track.loopEnd / rate) * rate;
   }
 
@@ -149,6 +152,13 @@ export function createPlayback(page, { resumeLimitMs = RESUME_LIMIT_MS } = {}) {
     playbackSample,
     applyMixer,
     playing: () => playing,
+    // Where and when the source started, for clicks on the audio clock.
+    timing: () => ({ context, playing: playing !== null, playStart, playOffset }),
+    // The clicks' gain node, made on first use.
+    clickOutput() {
+      applyMixer();
+      return metronomeGainNode;
+    },
     mix: () => ({ audio: audioMix, metronome: metronomeMix }),
     setAudioMix(value) {
       audioMix = clamp01(value);

@@ -121,7 +121,7 @@ export function paintWaveform(ctx, scene) {
 
 // The backing store follows the size on screen and the pixel ratio, and is reallocated
 // (which clears it) only when either changes.
-function fitBackingStore(canvas, w, h) {
+export function fitBackingStore(canvas, w, h) {
   const ratio = window.devicePixelRatio || 1;
   const width = Math.round(w * ratio);
   const height = Math.round(h * ratio);

@@ -94,6 +94,10 @@ function doubleClick(selector) {
   document.querySelector(selector).dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
 }
 
+function trimLineReads(page, text) {
+  return pollUntil(async () => (await page.evaluate(editorState)).trim === text, { timeoutMs: 5000, what: `the Sample 0 line "${text}"` });
+}
+
 forEachEngine('the editor is empty without a decoded track, also while one decodes', async (page) => {
   await page.goto('index.html');
   let state = await page.evaluate(editorState);
@@ -137,7 +141,8 @@ forEachEngine('a ready track: technical line, Sample 0 line, export name after t
   assert.ok(Math.abs(track.start - 44100) < 441, `Sample 0 at ${track.start}`);
   let state = await page.evaluate(editorState);
   assert.equal(state.meta, '0:09 · 44.1 kHz · Stereo · WAV');
-  assert.equal(state.trim, `${((track.start / 44100) * 1000).toFixed(2)} ms entfernt`);
+  // The loop preview layer writes the Sample 0 line at its next refresh.
+  await trimLineReads(page, `Sample 0 automatisch · ${((track.start / 44100) * 1000).toFixed(2)} ms entfernt`);
   assert.equal(state.reanalyze, 'Erneut analysieren');
   assert.deepEqual(state.disabled, { bpm: false, key: false, half: false, double: false, reanalyze: false, remove: false, metronome: false, export: false, play: false });
   assert.deepEqual([state.zoom, state.gain, state.legend], [['0', '1×'], ['1', '1×'], ['0.000 s', '9.000 s']]);
@@ -189,7 +194,7 @@ forEachEngine('failed tracks: before decoding the editor stays empty; a silent o
   let state = await page.evaluate(editorState);
   assert.deepEqual([state.empty, state.content], [false, true]);
   assert.equal(state.meta, '0:02 · 48.0 kHz · Mono · WAV');
-  assert.equal(state.trim, '0.00 ms entfernt');
+  await trimLineReads(page, 'Sample 0 automatisch · 0.00 ms entfernt');
   assert.equal(state.reanalyze, 'Erneut analysieren');
   assert.deepEqual(state.disabled, { bpm: false, key: false, half: false, double: false, reanalyze: false, remove: false, metronome: true, export: true, play: false });
   await page.evaluate(input, 'wave-zoom', '100');

@@ -229,7 +229,7 @@ export const moduleScripts = [
   'app.js',
   'key-confidence-ui.js',
   'brv-export-profiles.js',
-  'desktop-editor.js',
+  'musical-length.js',
   'ui-controls.js',
   'wave-gestures.js',
 ];

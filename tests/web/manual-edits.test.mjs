@@ -21,6 +21,8 @@ function fakePage(ensureLoopRange = () => true) {
     // The meters must see the manual flag already set, so that they hide.
     updateConfidence: (track) => calls.push(['confidence', Boolean(track.bpmManual), Boolean(track.keyManual)]),
     toast: (text) => calls.push(['toast', text]),
+    startMetronome: (track) => calls.push(['metronome', track.bpm]),
+    updateKeyMore: (track) => calls.push(['key details', track.key]),
     ensureLoopRange: (track) => {
       calls.push(['loop', track.bpm]);
       return ensureLoopRange(track);
@@ -47,7 +49,7 @@ test('half and double round to two decimals and stay within 20 to 400 BPM', () =
     multiply(track, factor, page);
     assert.equal(track.bpm, expect, `${bpm} × ${factor}`);
     assert.equal(track.bpmManual, true);
-    assert.deepEqual(page.calls, [['tempo', expect], ['status', 'tempo-status', MANUAL_STATUS], ['confidence', true, false], ['redraw']]);
+    assert.deepEqual(page.calls, [['tempo', expect], ['status', 'tempo-status', MANUAL_STATUS], ['confidence', true, false], ['metronome', expect], ['redraw']]);
     assert.deepEqual(unchanged(track), before, 'status, message and result stay');
   }
 });
@@ -71,7 +73,7 @@ test('a typed tempo is stored as typed, without limits; an empty field is no tem
     const page = fakePage();
     typeTempo(track, text, page);
     assert.deepEqual([track.bpm, track.bpmManual], [bpm, true], JSON.stringify(text));
-    assert.deepEqual(page.calls, [['status', 'tempo-status', MANUAL_STATUS], ['confidence', true, false], ['redraw']]);
+    assert.deepEqual(page.calls, [['status', 'tempo-status', MANUAL_STATUS], ['confidence', true, false], ['metronome', bpm], ['redraw']]);
   }
 });
 
@@ -97,7 +99,7 @@ test('a chosen key is stored with its status line; loop and tempo are not touche
     const page = fakePage(() => false);
     chooseKey(track, key, page);
     assert.deepEqual([track.key, track.keyManual, track.bpmManual, track.loopEnabled], [key, true, undefined, true]);
-    assert.deepEqual(page.calls, [['status', 'key-status', MANUAL_STATUS], ['confidence', false, true], ['redraw']]);
+    assert.deepEqual(page.calls, [['status', 'key-status', MANUAL_STATUS], ['confidence', false, true], ['key details', key], ['redraw']]);
     assert.deepEqual(unchanged(track), before);
   }
 });

@@ -53,7 +53,7 @@ class FakeContext {
 const playingSources = (context) => context.sources.filter((source) => source.started && !source.stopped);
 
 function setUp({ createContext, metronome = false, resumeLimitMs } = {}) {
-  const calls = { toasts: [], changes: 0, contexts: [] };
+  const calls = { toasts: [], changes: 0, contexts: [], clicks: [] };
   let metronomeOn = metronome;
   const playback = createPlayback(
     {
@@ -67,6 +67,8 @@ function setUp({ createContext, metronome = false, resumeLimitMs } = {}) {
       changed: () => {
         calls.changes += 1;
       },
+      startClicks: (track) => calls.clicks.push(`start ${track.id} ${playback.timing().playOffset}`),
+      stopClicks: () => calls.clicks.push('stop'),
     },
     resumeLimitMs ? { resumeLimitMs } : undefined,
   );
@@ -94,6 +96,8 @@ test('a play from Sample 0 starts one source at 2.5 s and the play head there; p
   assert.equal(playback.playing(), null);
   assert.deepEqual(playingSources(context), []);
   assert.equal(playback.playbackSample(track, 11.5), 110250);
+  // The clicks start once the source plays, and every stop silences them first.
+  assert.deepEqual(calls.clicks, ['start a 2.5', 'stop']);
 });
 
 test('a second play while the first waits for the context starts one source, for the latest request', async () => {
