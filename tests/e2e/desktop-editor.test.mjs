@@ -276,3 +276,34 @@ forEachEngine('Space plays and stops with nothing focused, types in the tempo fi
   assert.deepEqual([state.focus, state.playing, state.bpm, state.spaces], ['bpm', 'play_arrow', tempo, [false, true, true, false]]);
   assert.deepEqual(await page.consoleErrors(), []);
 });
+
+// A touchpad pinch over the waveform as the test build lets the page start one: the host
+// puts each step into GDK's queue like the touchpad's own events.
+function pinchOverWave(phase, scale) {
+  const box = document.getElementById('wave').getBoundingClientRect();
+  const at = `${Math.round(box.left + box.width / 2)} ${Math.round(box.top + box.height / 2)}`;
+  window.webkit.messageHandlers.brvTestPinch.postMessage(`${phase} ${Math.round(scale * 1000)} ${at}`);
+}
+
+forEachEngine(
+  'a touchpad pinch over the waveform zooms the waveform; the page keeps its scale',
+  async (page) => {
+    await page.goto('index.html');
+    await addAndSettle(page, files.music);
+    const before = await page.evaluate(zoomAndPage);
+    for (const [phase, scale] of [[0, 1], [1, 1.2], [1, 1.5], [1, 2], [2, 2]]) await page.evaluate(pinchOverWave, phase, scale);
+    const zoomed = await pollUntil(async () => {
+      const state = await page.evaluate(zoomAndPage);
+      return state.zoom >= 6 && state;
+    }, { timeoutMs: 5_000, what: 'the waveform zoomed by the pinch' });
+    // Three steps of ln 1.2, ln 1.25 and ln 1.33 give 2 units each.
+    assert.equal(zoomed.zoom, 6);
+    assert.deepEqual([zoomed.innerWidth, zoomed.scale, zoomed.scroll], [before.innerWidth, 1, before.scroll]);
+
+    for (const [phase, scale] of [[0, 1], [1, 0.5], [2, 0.5]]) await page.evaluate(pinchOverWave, phase, scale);
+    await pollUntil(async () => (await page.evaluate(zoomAndPage)).zoom === 2, { timeoutMs: 5_000, what: 'the waveform zoomed out by the pinch' });
+    assert.equal((await page.evaluate(zoomAndPage)).scale, 1);
+    assert.deepEqual(await page.consoleErrors(), []);
+  },
+  { engines: ['host'] },
+);
