@@ -3,7 +3,7 @@
 import { audioBasename, exportName } from './audio.js';
 import { $ } from './dom.js';
 import { gainReadout, trackMetaLine, trimText, zoomLevel, zoomReadout } from './editor-view.js';
-import { MAX_EXPORT_BPM, MIN_EXPORT_BPM, canExport, isBusy } from './session.js';
+import { canExport, isBusy, tempoUsable } from './session.js';
 
 export const EXPORT_HINT = 'BPM und Tonart für den Export festlegen';
 const PLAY_LABEL = 'Ab Schnitt abspielen';
@@ -39,7 +39,7 @@ export function showMetronomeButton(track, metronomeEnabled) {
   const button = $('metronome');
   button.classList.toggle('active', metronomeEnabled);
   button.setAttribute('aria-pressed', String(metronomeEnabled));
-  button.disabled = !(track.bpm >= MIN_EXPORT_BPM && track.bpm <= MAX_EXPORT_BPM) || isBusy(track);
+  button.disabled = !tempoUsable(track.bpm) || isBusy(track);
 }
 
 export function showPlayButton(playing) {

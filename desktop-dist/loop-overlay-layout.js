@@ -1,8 +1,8 @@
 // Where the bar segments lie on the overlay over the waveform, how each is painted, and which
 // one lies under the pointer; without DOM. Coordinates are CSS pixels of the overlay.
 import { loopPreviewSegments } from './audio.js';
-import { tempoUsable } from './loop-placement.js';
 import { labelFor } from './length-readout.js';
+import { tempoUsable } from './session.js';
 
 const LABEL_MIN_WIDTH = 31;
 const LABEL_BOX_MIN = 28;

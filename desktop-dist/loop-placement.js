@@ -1,11 +1,7 @@
 // Loops on the Sample 0 grid, without DOM: whether a track's loop can play, the grid's
 // anchor, and the placement of a 16-beat loop on the grid beat nearest a target.
 import { BEATS_PER_BAR } from './audio.js';
-import { MAX_EXPORT_BPM, MIN_EXPORT_BPM } from './session.js';
-
-export function tempoUsable(bpm) {
-  return bpm >= MIN_EXPORT_BPM && bpm <= MAX_EXPORT_BPM;
-}
+import { tempoUsable } from './session.js';
 
 // A loop plays only when it is on and spans at least two whole samples of decoded audio.
 export function loopValid(track) {

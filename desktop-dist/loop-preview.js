@@ -5,7 +5,8 @@
 // `page` carries what the previews need: tracks, current(), playing() (the id of the track
 // that plays, or null), play() (awaitable) and stop(), range(track) for the visible window,
 // and showLoop(track) to refresh the transport and the waveform.
-import { previewBounds, tempoUsable } from './loop-placement.js';
+import { previewBounds } from './loop-placement.js';
+import { tempoUsable } from './session.js';
 
 export function createLoopPreview(page) {
   let previewActive = false;

@@ -8,7 +8,8 @@
 // and where and when its source started), clickOutput() (applies the mixer and returns the
 // clicks' gain node), and setInterval/clearInterval.
 import { BEATS_PER_BAR } from './audio.js';
-import { beatAnchor, loopValid, tempoUsable } from './loop-placement.js';
+import { beatAnchor, loopValid } from './loop-placement.js';
+import { tempoUsable } from './session.js';
 
 export const PUMP_MS = 40;
 export const LOOK_AHEAD = 0.12;

@@ -58,6 +58,11 @@ export function admitFiles(files, trackCount) {
   return { admitted, messages };
 }
 
+// The tempos the editor's grid, metronome and loops work with, and the export takes.
+export function tempoUsable(bpm) {
+  return bpm >= MIN_EXPORT_BPM && bpm <= MAX_EXPORT_BPM;
+}
+
 export function isBusy(track) {
   return track.status === 'queued' || track.status === 'decoding' || track.status === 'analyzing';
 }
@@ -66,8 +71,7 @@ export function canExport(track) {
   if (!track?.buffer) return false;
   return (
     (track.status === 'ready' || track.status === 'error') &&
-    track.bpm >= MIN_EXPORT_BPM &&
-    track.bpm <= MAX_EXPORT_BPM &&
+    tempoUsable(track.bpm) &&
     Boolean(track.key) &&
     Number.isInteger(track.start) &&
     track.start >= 0 &&

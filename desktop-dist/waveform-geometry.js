@@ -1,7 +1,7 @@
 // Where the waveform drawing puts things, without a canvas: sample and amplitude positions,
 // the beat grid from Sample 0, the per-column reading and the Sample 0 flag.
 import { BEATS_PER_BAR } from './audio.js';
-import { MAX_EXPORT_BPM, MIN_EXPORT_BPM } from './session.js';
+import { tempoUsable } from './session.js';
 
 // Full scale after gain reaches this share of the height on either side of the centre.
 const DEFLECTION = 0.43;
@@ -32,7 +32,7 @@ export function waveGain(value) {
 
 // The grid stands while a loop is set or the metronome is on, at a tempo of 20–400 BPM.
 export function gridShown(loopEnabled, metronomeEnabled, bpm) {
-  return (loopEnabled || metronomeEnabled) && bpm >= MIN_EXPORT_BPM && bpm <= MAX_EXPORT_BPM;
+  return (loopEnabled || metronomeEnabled) && tempoUsable(bpm);
 }
 
 // The beats in the window [a, b], counted from Sample 0 (negative before it): each with its

@@ -103,6 +103,19 @@ forEachEngine('a click on a bar segment loops and marks it; a second click stops
   assert.deepEqual([stopped.previewActive, stopped.loopStart, stopped.loopEnd], [false, 0, 0]);
   assert.ok(stopped.alpha < 40, `the segment is no longer marked (alpha ${stopped.alpha})`);
 
+  // The play button ends a preview: it clears the loop and stops the sound; pressed again it
+  // plays from Sample 0.
+  await page.click('#loop-wave-overlay');
+  await pollUntil(async () => (await page.evaluate(previewSeen)).playing, { timeoutMs: 10_000, what: 'the segment looping again' });
+  await page.click('#play');
+  const ended = await page.evaluate(previewSeen);
+  assert.deepEqual([ended.playing, ended.previewActive, ended.loopStart, ended.loopEnd], [false, false, 0, 0]);
+  await page.click('#play');
+  await pollUntil(async () => (await page.evaluate(previewSeen)).playing, { timeoutMs: 10_000, what: 'playback from Sample 0' });
+  const plain = await page.evaluate(() => import('./app.js').then(({ current }) => current().loopEnabled));
+  assert.equal(plain, false);
+  await page.click('#play');
+
   // The metronome switch: pressed with the mixer shown, then off again.
   const metronome = () => ({
     pressed: document.getElementById('metronome').getAttribute('aria-pressed'),
