@@ -22,7 +22,7 @@ before(() => {
   const tone = (file, seconds, volume, ...pad) =>
     execFileSync('sox', ['-D', '-n', '-r', String(RATE), '-c', '1', '-b', '16', file, 'synth', seconds, 'sine', '440', 'vol', volume, ...pad]);
   tone(`${files.quiet}-soft.wav`, '0.5', '0.002', 'pad', '1', '0.5');
-  tone(`${files.quiet}-loud.wav`, '3', '0.5');
+  tone(`${files.quiet}-loud.wav`, '10', '0.5');
   execFileSync('sox', ['-D', `${files.quiet}-soft.wav`, `${files.quiet}-loud.wav`, files.quiet]);
   files.silent = fixtures.file('silent.wav');
   execFileSync('sox', ['-D', '-n', '-r', String(RATE), '-c', '1', '-b', '16', files.silent, 'trim', '0', '2']);
@@ -123,6 +123,59 @@ forEachEngine('a threshold button only chooses; the apply button detects Sample 
   await page.click('.threshold-segment [data-threshold="-72"]');
   await page.click('#auto-trim');
   assert.ok(Math.abs((await page.evaluate(trackState)).start - RATE) < 100);
+  assert.deepEqual(await page.consoleErrors(), []);
+});
+
+function previewState() {
+  const state = window.__brvLoopPreview.getState();
+  return import('./app.js').then((app) => ({
+    playing: state.playing,
+    previewActive: state.previewActive,
+    loop: app.current().loopEnabled,
+    start: state.start,
+    loopStart: state.loopStart,
+    loopEnd: state.loopEnd,
+  }));
+}
+
+async function previewPlaying(page) {
+  await page.click('#loop-wave-overlay');
+  return pollUntil(async () => {
+    const state = await page.evaluate(previewState);
+    return state.playing && state.previewActive && state;
+  }, { timeoutMs: 10_000, what: 'a segment preview playing' });
+}
+
+forEachEngine('during a segment preview a re-detection stops it and moves the loop with Sample 0; Space ends a preview', async (page) => {
+  await page.goto('index.html');
+  await addAndSettle(page, files.quiet);
+  // 240 BPM: a beat is 11,025 samples, a 4-bar segment 4 s.
+  await page.evaluate(() => {
+    const bpm = document.getElementById('bpm');
+    bpm.value = '240';
+    bpm.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  const beat = RATE / 4;
+  const before = await previewPlaying(page);
+  assert.equal((before.loopStart - before.start) % (16 * beat), 0);
+
+  await page.click('.threshold-segment [data-threshold="-48"]');
+  await page.click('#auto-trim');
+  const after = await page.evaluate(previewState);
+  assert.deepEqual([after.playing, after.loop], [false, true]);
+  assert.ok(Math.abs(after.start - 2 * RATE) < 100, `Sample 0 at ${after.start}`);
+  // The loop keeps its 16 beats on the grid of the new Sample 0.
+  assert.equal(after.loopEnd - after.loopStart, 16 * beat);
+  assert.ok(Math.abs(((after.loopStart - after.start) / beat) % 1) < 1e-6, `loop start ${after.loopStart - after.start} samples after Sample 0`);
+
+  await previewPlaying(page);
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.press('Space');
+  const ended = await pollUntil(async () => {
+    const state = await page.evaluate(previewState);
+    return !state.playing && state;
+  }, { timeoutMs: 10_000, what: 'the preview ended by Space' });
+  assert.deepEqual([ended.previewActive, ended.loop], [false, false]);
   assert.deepEqual(await page.consoleErrors(), []);
 });
 
