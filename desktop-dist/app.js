@@ -29,6 +29,7 @@ import { createMetronome } from './metronome.js';
 import { AUDIO_MIX_DEFAULT, METRONOME_MIX_DEFAULT, createPlayback } from './playback.js';
 import { createProcessingQueue } from './processing-queue.js';
 import { WAIT_MESSAGE, admitFiles, canExport, createTrack, firstDecodedId, isBusy, tempoUsable } from './session.js';
+import { createStartEditing } from './start-redetection.js';
 import { symbol } from './symbol.js';
 import { NOTES } from './tonal-analysis.js';
 import { toast } from './toast.js';
@@ -377,6 +378,15 @@ $('double').addEventListener('click', () => editSelected((track) => multiply(tra
 $('key').addEventListener('change', () => editSelected((track) => chooseKey(track, $('key').value, edits)));
 $('export').addEventListener('click', () => exporter.doExport());
 $('export-all').addEventListener('click', () => exporter.doExport(true));
+
+// Sample 0 comes from detection only; the threshold select keeps the choice for the next.
+const startEditing = createStartEditing({ current, stop, updateEdit, render, toast, ensureLoopRange });
+export const { setStart } = startEditing;
+$('threshold').addEventListener('change', () => {
+  const track = current();
+  if (track) track.threshold = Number($('threshold').value);
+});
+$('auto-trim').addEventListener('click', () => startEditing.redetect($('threshold').value));
 
 // Zoom and height of the waveform; a double-click on either control resets it.
 function setZoom(level) {

@@ -3,6 +3,7 @@
 // A click previews a segment as a loop through the main module's `__brvLoopPreview`; a
 // click on the segment that plays stops it. Built once at start-up, after the main module.
 import { musicalLength } from './audio.js';
+import { redrawAfterRedetection } from './desktop-editor.js';
 import { $ } from './dom.js';
 import { lengthText, trimReadout } from './length-readout.js';
 import { segmentAt, segmentPaint, segmentsOf } from './loop-overlay-layout.js';
@@ -178,6 +179,7 @@ function startLoopPreviewLayer() {
     drawOverlay();
   };
   tiePreviewsToTransport(parts.preview, refresh);
+  redrawAfterRedetection(refresh);
   $('wave-zoom')?.addEventListener('input', drawOverlay);
   window.addEventListener('resize', drawOverlay);
   new ResizeObserver(drawOverlay).observe(parts.wave);

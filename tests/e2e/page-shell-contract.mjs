@@ -231,4 +231,5 @@ export const moduleScripts = [
   'brv-export-profiles.js',
   'musical-length.js',
   'ui-controls.js',
+  'wave-gestures.js',
 ];

@@ -114,7 +114,9 @@ forEachEngine('by mouse: a choice sets the select and sends change; outside pres
   });
   await waitForMenu(page, 'the label following the select', (current) => current.label === 'A Minor');
 
-  // The trigger of the other menu closes this one and opens that one.
+  // The trigger of the other menu closes this one and opens that one. The desktop layer
+  // keeps the threshold menu out of view behind its buttons; shown here, it is a menu too.
+  await page.evaluate(() => document.querySelector('.threshold-source').classList.remove('threshold-source'));
   await page.click(KEY_TRIGGER);
   await page.click(THRESHOLD_TRIGGER);
   const both = await page.evaluate(() => [...document.querySelectorAll('.brv-select')].map((shell) => shell.classList.contains('open')));

@@ -9,6 +9,8 @@
 #include "core/preferred_languages.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/automation_hook.h"
+#include "platform/gtk/automation_pinch.h"
+#include "platform/gtk/pinch_forwarding.h"
 #include "platform/gtk/bridge_channel.h"
 #include "platform/gtk/window_icon.h"
 
@@ -90,6 +92,8 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   WebKitSettings* view_settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_write_console_messages_to_stdout(view_settings, automation_);
+  forward_pinches_to_page(web_view_);
+  if (automation_) accept_test_pinches(content_manager_, web_view_);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view_));
   window_ = GTK_WINDOW(window);

@@ -71,6 +71,18 @@ class ChromiumPage {
     return this.#page.keyboard.press(key);
   }
 
+  // Wheel notches of 100 pixels over the element's centre, with the modifiers held.
+  async wheel(selector, { notches, modifiers = [] }) {
+    const box = await this.#page.locator(selector).boundingBox();
+    await this.#page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (const key of modifiers) await this.#page.keyboard.down(key);
+    try {
+      for (let notch = 0; notch < Math.abs(notches); notch++) await this.#page.mouse.wheel(0, Math.sign(notches) * 100);
+    } finally {
+      for (const key of [...modifiers].reverse()) await this.#page.keyboard.up(key);
+    }
+  }
+
   setInputFiles(selector, absolutePaths) {
     return this.#page.setInputFiles(selector, absolutePaths);
   }

@@ -3,6 +3,8 @@
 // The page offers the same API in each engine: engine ('chromium' or 'host'), url(relative),
 // goto(relative), evaluate(fn, ...jsonArgs), click(selector), press(key) (a key name such as
 // 'ArrowDown', 'Enter', 'Space', 'Escape', 'Tab', pressed where the focus is),
+// wheel(selector, {notches, modifiers}) (mouse wheel notches over the element's centre,
+// negative away from the user, with modifier keys such as 'Control' or 'Shift' held),
 // setInputFiles(selector, paths),
 // screenshot(file) and consoleErrors(); paths are relative to the app root. The host's page
 // also carries its WebDriver session and hostPid for checks of the window and the process.

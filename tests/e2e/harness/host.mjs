@@ -8,6 +8,7 @@ import { callExpression } from './page-source.mjs';
 import { childRunning } from './process-tree.mjs';
 import { createSession } from './webdriver-client.mjs';
 import { startWebKitDriver } from './webkit-driver.mjs';
+import { mainWindowOf, turnWheel } from './x11-pointer.mjs';
 
 // The driver waits for the host without limit; these bound the start and each script.
 const sessionTimeoutMs = 30_000;
@@ -112,6 +113,15 @@ class HostPage {
     await this.session.performActions([
       { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] },
     ]);
+  }
+
+  // Real wheel notches from the X server over the element's centre, with the modifiers held.
+  async wheel(selector, { notches, modifiers = [] }) {
+    const centre = await this.evaluate((target) => {
+      const box = document.querySelector(target).getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    }, selector);
+    await turnWheel(await mainWindowOf(this.hostPid), { ...centre, notches, modifiers });
   }
 
   async setInputFiles(selector, absolutePaths) {
