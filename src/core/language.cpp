@@ -15,20 +15,12 @@ constexpr std::array<std::string_view, 25> kWhiteSpace = {
     "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
     "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
 
-bool strip_front(std::string_view& text) {
+// Removes one white space character at the front or the back; false when there is none.
+bool strip_one(std::string_view& text, bool front) {
   for (auto space : kWhiteSpace) {
-    if (text.starts_with(space)) {
-      text.remove_prefix(space.size());
-      return true;
-    }
-  }
-  return false;
-}
-
-bool strip_back(std::string_view& text) {
-  for (auto space : kWhiteSpace) {
-    if (text.ends_with(space)) {
-      text.remove_suffix(space.size());
+    if (front ? text.starts_with(space) : text.ends_with(space)) {
+      if (front) text.remove_prefix(space.size());
+      else text.remove_suffix(space.size());
       return true;
     }
   }
@@ -36,9 +28,9 @@ bool strip_back(std::string_view& text) {
 }
 
 std::string_view trimmed(std::string_view text) {
-  while (strip_front(text)) {
+  while (strip_one(text, true)) {
   }
-  while (strip_back(text)) {
+  while (strip_one(text, false)) {
   }
   return text;
 }
