@@ -18,13 +18,15 @@ afterEach(() => {
   globalThis.Worker = originalWorker;
 });
 
-test('section workers: one core is left to the page, at least one worker, no more than tasks', () => {
+test('section workers: one core is left to the page, at least two workers, no more than tasks', () => {
   const cases = [
     [8, 100, 7],
-    [2, 100, 1],
-    [1, 100, 1],
-    [undefined, 100, 1],
+    [4, 100, 3],
+    [2, 100, 2],
+    [1, 100, 2],
+    [undefined, 100, 2],
     [8, 3, 3],
+    [2, 1, 1],
     [8, 0, 0],
   ];
   for (const [cores, tasks, count] of cases) assert.equal(sectionWorkerCount(cores, tasks), count, `${cores} cores, ${tasks} tasks`);

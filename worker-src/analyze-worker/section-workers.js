@@ -5,9 +5,13 @@
 // itself is terminated (its own workers go with it).
 import { ANALYSIS_START_MESSAGE } from '../../desktop-dist/analysis-clients.js';
 
-// One core stays with the page; at least one section worker, and no more than there are tasks.
+// One core stays with the page, but never fewer than two section workers: on two cores one
+// alone would take as long as a single worker, which a long track needs more than its time
+// limit for. No more workers than tasks.
+const MIN_SECTION_WORKERS = 2;
+
 export function sectionWorkerCount(cores, tasks) {
-  const available = Number.isInteger(cores) && cores > 1 ? cores - 1 : 1;
+  const available = Math.max(MIN_SECTION_WORKERS, Number.isInteger(cores) ? cores - 1 : 0);
   return Math.max(0, Math.min(available, tasks));
 }
 
