@@ -47,7 +47,7 @@ importScripts(${JSON.stringify(workerAddress)});`;
   });
   worker.postMessage({ audio }, [audio.buffer]);
   // 4 tempo sections with two estimators each and 8 tonal sections: 16 tasks.
-  const expected = Math.min(16, Math.max(2, navigator.hardwareConcurrency - 1));
+  const expected = Math.min(3, Math.max(2, navigator.hardwareConcurrency - 1));
   await Promise.race([until((count) => count === expected, 'waiting for the section workers'), failure.then((text) => Promise.reject(new Error(text)))]);
   const running = await alive();
   const finished = replies.some((reply) => reply.type !== 'progress');
@@ -65,7 +65,7 @@ forEachEngine('terminating the analysis worker ends every section worker', async
     `analyze-worker.js?v=${fileVersion(analysisWorkerFile)}`,
     music,
   );
-  assert.equal(outcome.running, outcome.expected, 'one section worker per core but one, at least two');
+  assert.equal(outcome.running, outcome.expected, 'one section worker per core but one, two to three');
   assert.equal(outcome.finished, false, 'the analysis was still running when it was terminated');
   assert.ok(outcome.progress > 0, 'the analysis had started');
 });

@@ -18,14 +18,15 @@ afterEach(() => {
   globalThis.Worker = originalWorker;
 });
 
-test('section workers: one core is left to the page, at least two workers, no more than tasks', () => {
+test('section workers: one core is left to the page, two to three workers, no more than tasks', () => {
   const cases = [
-    [8, 100, 7],
+    [8, 100, 3],
     [4, 100, 3],
+    [3, 100, 2],
     [2, 100, 2],
     [1, 100, 2],
     [undefined, 100, 2],
-    [8, 3, 3],
+    [8, 2, 2],
     [2, 1, 1],
     [8, 0, 0],
   ];

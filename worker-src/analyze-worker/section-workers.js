@@ -7,11 +7,14 @@ import { ANALYSIS_START_MESSAGE } from '../../desktop-dist/analysis-clients.js';
 
 // One core stays with the page, but never fewer than two section workers: on two cores one
 // alone would take as long as a single worker, which a long track needs more than its time
-// limit for. No more workers than tasks.
+// limit for. Never more than three: in WebKitGTK more workers running the library slow each
+// other down (on an 8-core machine four took longer than three, seven longer than one),
+// while in Chromium three are nearly as fast as seven. No more workers than tasks.
 const MIN_SECTION_WORKERS = 2;
+const MAX_SECTION_WORKERS = 3;
 
 export function sectionWorkerCount(cores, tasks) {
-  const available = Math.max(MIN_SECTION_WORKERS, Number.isInteger(cores) ? cores - 1 : 0);
+  const available = Math.min(MAX_SECTION_WORKERS, Math.max(MIN_SECTION_WORKERS, Number.isInteger(cores) ? cores - 1 : 0));
   return Math.max(0, Math.min(available, tasks));
 }
 
