@@ -5,7 +5,7 @@
 // limit; the worker is terminated then, and nothing it sends later is looked at.
 import { normalizeKey } from './tonal-analysis.js';
 
-const ANALYSIS_WORKER = 'analyze-worker.js?v=92168409e4f3';
+const ANALYSIS_WORKER = 'analyze-worker.js?v=4244925d3bfa';
 const KEY_FINDER_WORKER = 'vendor/keyFinderProgressiveWorker.js';
 
 export const ANALYSIS_TIME_LIMIT_MS = 240000;

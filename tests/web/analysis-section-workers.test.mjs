@@ -38,7 +38,7 @@ test('tasks finishing out of order give the sequential result and progress, on s
   const sequential = await analyzeAudio(audio, inlineRunner(essentia), (message) => sequentialMessages.push(message));
 
   // Later tasks answer sooner, so that every outcome arrives out of order.
-  const { FakeSectionWorker, made } = fakeSectionWorkers(essentia, (task) => (task.kind === 'tonal' ? 0 : 40 - task.index));
+  const { FakeSectionWorker, made, compiled } = fakeSectionWorkers(essentia, (task) => (task.kind === 'tonal' ? 0 : 40 - task.index));
   globalThis.Worker = FakeSectionWorker;
   const messages = [];
   const parallel = await analyzeAudio(audio, sectionWorkerRunner(address, 4), (message) => messages.push(message));
@@ -47,6 +47,8 @@ test('tasks finishing out of order give the sequential result and progress, on s
   assert.deepEqual(messages, sequentialMessages, 'the same progress messages in the same order');
   assert.equal(made.length, 3, 'three section workers beside the page');
   assert.ok(made.every((worker) => worker.address === address && worker.terminated), 'every section worker ended');
+  assert.equal(made[0].tasks[0].library, undefined, 'the first section worker compiles the library');
+  for (const worker of made.slice(1)) assert.equal(worker.tasks[0].library, compiled, 'the others start with its module');
   const given = made.flatMap((worker) => worker.tasks);
   assert.equal(given.length, 2 * 2 + 3, 'two estimators for each of 2 tempo sections, 3 tonal sections');
   for (const { task, length, transferred } of given) {
@@ -67,6 +69,8 @@ test('a failure in one section worker ends every section worker and the job with
     globalThis.Worker = FakeSectionWorker;
     const replies = [];
     const job = runAnalysisJob(audio, sectionWorkerRunner(address, 8), (reply) => replies.push(reply));
+    // The last worker starts once the first has handed back the library.
+    while (made[2].tasks.length === 0) await new Promise(setImmediate);
     fail(made[2]);
     await job;
     assert.deepEqual(replies.at(-1), { type: 'error', message }, name);

@@ -1,8 +1,9 @@
 // Runs section tasks side by side on section workers: dedicated workers of the analysis worker,
-// each with its own copy of the analysis library. A worker gets one task at a time with a copy
-// of its section's samples only, and the next task when it answers. Every section worker ends
-// with the job: after the last outcome, on the first failure, and when the analysis worker
-// itself is terminated (its own workers go with it).
+// each with its own instance of the analysis library. The first worker compiles the library's
+// module and hands it back; the others start with that module, so that all share its code. A
+// worker gets one task at a time with a copy of its section's samples only, and the next task
+// when it answers. Every section worker ends with the job: after the last outcome, on the first
+// failure, and when the analysis worker itself is terminated (its own workers go with it).
 import { ANALYSIS_START_MESSAGE } from '../../desktop-dist/analysis-clients.js';
 
 // One core stays with the page, but never fewer than two section workers: on two cores one
@@ -33,7 +34,7 @@ export function sectionWorkerRunner(address, cores) {
         for (const worker of workers) worker.terminate();
         settle(value);
       };
-      const startNext = (worker) => {
+      const startNext = (worker, library) => {
         if (started === tasks.length) return;
         const position = started;
         started += 1;
@@ -42,13 +43,14 @@ export function sectionWorkerRunner(address, cores) {
         const samples = audio.slice(section.start, section.end);
         worker.onmessage = ({ data }) => {
           if (ended) return;
+          if (data?.type === 'library') return workers.slice(1).forEach((other) => startNext(other, data.library));
           if (data?.type !== 'outcome') return end(reject, new Error(data?.message));
           outcomes[position] = data.outcome;
           answered += 1;
           if (answered === tasks.length) end(resolve, outcomes);
           else startNext(worker);
         };
-        worker.postMessage({ task: { kind, section, index }, samples }, [samples.buffer]);
+        worker.postMessage({ library, task: { kind, section, index }, samples }, [samples.buffer]);
       };
       const count = sectionWorkerCount(cores, tasks.length);
       if (count === 0) return resolve(outcomes);
@@ -61,6 +63,6 @@ export function sectionWorkerRunner(address, cores) {
         };
         workers.push(worker);
       }
-      workers.forEach(startNext);
+      startNext(workers[0]);
     });
 }

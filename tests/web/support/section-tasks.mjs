@@ -13,10 +13,12 @@ export function inlineRunner(essentia) {
 }
 
 // A stand-in for the engine's Worker that runs each task with `essentia` and answers after
-// `delay(task)` turns of the event loop, so that tasks finish out of order. It keeps a log of
-// what it was given and of its termination.
+// `delay(task)` turns of the event loop, so that tasks finish out of order. Given no library
+// with its first task, it hands back a compiled one of its own (`compiled`) first, as the real
+// section worker does. It keeps a log of what it was given and of its termination.
 export function fakeSectionWorkers(essentia, delay = () => 0) {
   const made = [];
+  const compiled = { library: 'compiled by the first section worker' };
   class FakeSectionWorker {
     constructor(address) {
       this.address = address;
@@ -25,8 +27,9 @@ export function fakeSectionWorkers(essentia, delay = () => 0) {
       made.push(this);
     }
 
-    postMessage({ task, samples }, transfer) {
-      this.tasks.push({ task, length: samples.length, transferred: transfer.includes(samples.buffer) });
+    postMessage({ library, task, samples }, transfer) {
+      if (this.tasks.length === 0 && !library) setImmediate(() => this.terminated || this.onmessage({ data: { type: 'library', library: compiled } }));
+      this.tasks.push({ library, task, length: samples.length, transferred: transfer.includes(samples.buffer) });
       let turns = delay(task);
       const answer = () => {
         if (turns-- > 0) return setImmediate(answer);
@@ -46,5 +49,5 @@ export function fakeSectionWorkers(essentia, delay = () => 0) {
       this.terminated = true;
     }
   }
-  return { FakeSectionWorker, made };
+  return { FakeSectionWorker, made, compiled };
 }
