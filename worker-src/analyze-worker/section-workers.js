@@ -8,8 +8,9 @@ import { ANALYSIS_START_MESSAGE } from '../../desktop-dist/analysis-clients.js';
 
 // One core stays with the page, but never fewer than two section workers: on two cores one
 // alone would take as long as a single worker, which a long track needs more than its time
-// limit for. Never more than three: in WebKitGTK more workers running the library slow each
-// other down (on an 8-core machine four took longer than three, seven longer than one),
+// limit for. Never more than three: in WebKitGTK more workers running the library slowed each
+// other down (on an 8-core machine four took longer than three, seven longer than one; measured
+// while each worker still compiled its own copy of the library),
 // while in Chromium three are nearly as fast as seven. No more workers than tasks.
 const MIN_SECTION_WORKERS = 2;
 const MAX_SECTION_WORKERS = 3;
