@@ -5,7 +5,7 @@
 // limit; the worker is terminated then, and nothing it sends later is looked at.
 import { normalizeKey } from './tonal-analysis.js';
 
-const ANALYSIS_WORKER = 'analyze-worker.js?v=3162ddd45cb0';
+const ANALYSIS_WORKER = 'analyze-worker.js?v=476e4d9242ab';
 const KEY_FINDER_WORKER = 'vendor/keyFinderProgressiveWorker.js';
 
 export const ANALYSIS_TIME_LIMIT_MS = 240000;

@@ -1,15 +1,32 @@
 // Functions that run inside the page (their source is sent there): they take JSON arguments
-// and answer JSON.
+// and answer JSON. Long ones are started and then polled (see run.mjs), since the host's page
+// calls have a time limit of their own.
 
-export function addFileInput() {
+// The file input, and the one helper the other jobs share: a worker's analysis of `audio`
+// (transferred), timed from the worker's creation to its reply.
+export function addBenchTools() {
   const input = Object.assign(document.createElement('input'), { id: 'bench-files', type: 'file', multiple: true });
   document.body.prepend(input);
+  window.benchAnalysis = async (address, audio) => {
+    const started = performance.now();
+    const worker = new Worker(address);
+    const reply = await new Promise((resolve, reject) => {
+      worker.onmessage = ({ data }) => data.type !== 'progress' && resolve(data);
+      worker.onerror = (event) => reject(new Error(`${address}: ${event.message}`));
+      worker.postMessage({ audio }, [audio.buffer]);
+    });
+    const ms = performance.now() - started;
+    worker.terminate();
+    if (reply.type !== 'result') throw new Error(`the analysis failed: ${reply.message}`);
+    return { ms, result: reply.result };
+  };
+  return navigator.hardwareConcurrency;
 }
 
 // Decodes file `index` as the processing queue does (at the file's own rate, then the mono
-// copy resampled to 44,100 Hz), keeps the channels for the key cross-check and a copy of the
-// mono signal for the baseline, and times the real analysis worker from its creation to its
-// reply. A file the engine cannot decode comes back with its error text and no samples.
+// copy resampled to 44,100 Hz), keeps the channels for the key cross-check and the mono signal
+// for the other jobs, and times the real analysis worker. A file the engine cannot decode comes
+// back with its error text.
 export async function analyzeFile(index, workerAddress) {
   const file = document.getElementById('bench-files').files[index];
   const [{ channelsOf, decodeTrack }, { monoSignal, resampleForAnalysis }] = await Promise.all([import('./track-decoding.js'), import('./analysis-input.js')]);
@@ -22,23 +39,26 @@ export async function analyzeFile(index, workerAddress) {
   const { buffer } = track;
   window.benchChannels = channelsOf(buffer);
   window.benchRate = buffer.sampleRate;
-  const audio = (await resampleForAnalysis(monoSignal(window.benchChannels), buffer.sampleRate)).slice();
-  window.benchAudio = audio.slice();
-  const started = performance.now();
-  const worker = new Worker(workerAddress);
-  const reply = await new Promise((resolve, reject) => {
-    worker.onmessage = ({ data }) => data.type !== 'progress' && resolve(data);
-    worker.onerror = (event) => reject(new Error(`analysis worker: ${event.message}`));
-    worker.postMessage({ audio }, [audio.buffer]);
-  });
-  const analysisMs = performance.now() - started;
-  worker.terminate();
-  if (reply.type !== 'result') throw new Error(`analysis of ${file.name} failed: ${reply.message}`);
-  return { name: file.name, seconds: buffer.duration, analysisMs, bpm: reply.result.bpm, key: reply.result.key, result: reply.result };
+  window.benchAudio = (await resampleForAnalysis(monoSignal(window.benchChannels), buffer.sampleRate)).slice();
+  const { ms, result } = await window.benchAnalysis(workerAddress, window.benchAudio.slice());
+  return { name: file.name, seconds: buffer.duration, analysisMs: ms, result };
 }
 
-// The key cross-check of the file that analyzeFile decoded, through the page's own client,
-// timed from its call to its answer. A failed cross-check is reported with its text.
+// The same signal through the sequential worker of before (its built source, given here), with
+// the library inlined so that it runs from a blob address: its own loading of the library
+// finds the library loaded.
+export async function sequentialFile(source) {
+  if (!window.benchSequentialAddress) {
+    const library = await Promise.all(['vendor/essentia-wasm.umd.js', 'vendor/essentia.js-core.js'].map((address) => fetch(address).then((response) => response.text())));
+    const script = `self.exports = {};\n${library.join('\n')}\nconst loaded = self.exports;\nself.importScripts = () => (self.exports = loaded);\n${source}`;
+    window.benchSequentialAddress = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
+  }
+  const { ms, result } = await window.benchAnalysis(window.benchSequentialAddress, window.benchAudio.slice());
+  return { sequentialMs: ms, sequential: result };
+}
+
+// The key cross-check of the decoded file, through the page's own client, timed from its call
+// to its answer. A failed cross-check is reported with its text.
 export async function keyCheckFile() {
   const { analyzeKeyFinder } = await import('./analysis-clients.js');
   const started = performance.now();
@@ -50,34 +70,62 @@ export async function keyCheckFile() {
   }
 }
 
-// The baseline: essentia.js's RhythmExtractor2013 over the whole signal in a worker of its own,
-// timed the same way.
+// The baseline: one call of essentia.js's RhythmExtractor2013 with its default settings over the
+// whole signal, in a worker that has the library loaded already; the call alone is timed.
 export async function baselineFile() {
-  if (!window.benchBaselineAddress) {
-    const [library, wrapper] = await Promise.all(
-      ['vendor/essentia-wasm.umd.js', 'vendor/essentia.js-core.js'].map((address) => fetch(address).then((response) => response.text())),
-    );
+  if (!window.benchBaseline) {
+    const library = await Promise.all(['vendor/essentia-wasm.umd.js', 'vendor/essentia.js-core.js'].map((address) => fetch(address).then((response) => response.text())));
     const job = `const essentia = new Essentia(self.exports.EssentiaWASM);
 self.onmessage = ({ data }) => {
   const vector = essentia.arrayToVector(data);
-  const result = essentia.RhythmExtractor2013(vector, 240, 'multifeature', 40);
+  const started = performance.now();
+  const result = essentia.RhythmExtractor2013(vector);
+  const ms = performance.now() - started;
   const bpm = result.bpm;
   for (const value of Object.values(result)) if (value && value.delete) value.delete();
   vector.delete();
-  postMessage(bpm);
-};`;
-    const source = `self.exports = {};\n${library}\n${wrapper}\n${job}`;
-    window.benchBaselineAddress = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  postMessage({ ms, bpm });
+};
+postMessage('ready');`;
+    const script = `self.exports = {};\n${library.join('\n')}\n${job}`;
+    const worker = new Worker(URL.createObjectURL(new Blob([script], { type: 'text/javascript' })));
+    await new Promise((resolve, reject) => {
+      worker.onmessage = resolve;
+      worker.onerror = (event) => reject(new Error(`baseline worker: ${event.message}`));
+    });
+    window.benchBaseline = (audio) =>
+      new Promise((resolve) => {
+        worker.onmessage = ({ data }) => resolve(data);
+        worker.postMessage(audio, [audio.buffer]);
+      });
   }
-  const audio = window.benchAudio;
-  const started = performance.now();
-  const worker = new Worker(window.benchBaselineAddress);
-  const bpm = await new Promise((resolve, reject) => {
-    worker.onmessage = ({ data }) => resolve(data);
-    worker.onerror = (event) => reject(new Error(`baseline worker: ${event.message}`));
-    worker.postMessage(audio, [audio.buffer]);
-  });
-  const baselineMs = performance.now() - started;
-  worker.terminate();
-  return { baselineMs, baselineBpm: bpm };
+  const { ms, bpm } = await window.benchBaseline(window.benchAudio.slice());
+  return { baselineMs: ms, baselineBpm: bpm };
+}
+
+// Adds the decoded file's mono signal to the material of the long track, up to `seconds`.
+export function collectLongTrack(seconds) {
+  const wanted = Math.round(seconds * 44100);
+  window.benchLong ??= [];
+  const have = window.benchLong.reduce((total, part) => total + part.length, 0);
+  if (have < wanted) window.benchLong.push(window.benchAudio.slice(0, wanted - have));
+}
+
+// A `seconds` long track made of the collected files one after the other (repeated when they
+// are too short), timed through the analysis worker; it stays the signal of baselineFile.
+export async function analyzeLongTrack(seconds, workerAddress) {
+  const parts = (window.benchLong ?? []).filter((part) => part.length > 0);
+  if (!parts.length) throw new Error('no material for the long track');
+  const audio = new Float32Array(Math.round(seconds * 44100));
+  for (let filled = 0; filled < audio.length; ) {
+    for (const part of parts) {
+      const count = Math.min(part.length, audio.length - filled);
+      audio.set(part.subarray(0, count), filled);
+      filled += count;
+    }
+  }
+  window.benchLong = undefined;
+  window.benchAudio = audio;
+  const { ms, result } = await window.benchAnalysis(workerAddress, audio.slice());
+  return { seconds, analysisMs: ms, bpm: result.bpm, key: result.key };
 }

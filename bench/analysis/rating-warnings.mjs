@@ -29,9 +29,10 @@ function line(what, rated) {
   return `  ${what} rating: wrong ones warned (below the top tier) ${share(warned, wrong.length)}; right ones in the top tier ${share(trusted, right.length)}`;
 }
 
-// `labelled`: rows with the worker's `result`; `label(row)`: its { bpm, key }.
-export function printRatingWarnings(labelled, label) {
-  const rated = labelled.map((row) => ({ row, track: readyTrack(row) }));
-  console.log(line('tempo', rated.map(({ row, track }) => ({ right: tempoAccuracy(track.bpm, label(row).bpm).acc1, status: tempoStatus(track) }))));
-  console.log(line('key', rated.map(({ row, track }) => ({ right: track.key === label(row).key, status: keyStatus(track) }))));
+// Rows with the worker's `result`: those with a tempo label and those with a key label;
+// `label(row)`: its { bpm, key }.
+export function printRatingWarnings(withTempo, withKey, label) {
+  const rated = (rows) => rows.map((row) => ({ row, track: readyTrack(row) }));
+  if (withTempo.length) console.log(line('tempo', rated(withTempo).map(({ row, track }) => ({ right: tempoAccuracy(track.bpm, label(row).bpm).acc1, status: tempoStatus(track) }))));
+  if (withKey.length) console.log(line('key', rated(withKey).map(({ row, track }) => ({ right: track.key === label(row).key, status: keyStatus(track) }))));
 }

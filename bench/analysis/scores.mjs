@@ -15,7 +15,11 @@ function parseKey(name) {
   return { tonic: NOTES.indexOf(tonic), mode };
 }
 
-// MIREX weighted key score: 1 exact, 0.5 the fifth above, 0.3 relative, 0.2 parallel, else 0.
+// The MIREX weighted key score as mir_eval computes it: only an estimate a fifth above the
+// reference earns the fifth's credit, one a fifth below earns nothing.
+export const KEY_SCORE_CONVENTION = 'MIREX (as mir_eval): exact 1, a fifth above the label 0.5 (a fifth below 0), relative 0.3, parallel 0.2, else 0';
+
+// MIREX weighted key score of an estimate against a labelled key (never an empty label).
 export function keyScore(estimate, reference) {
   if (!estimate) return 0;
   if (estimate === reference) return 1;

@@ -6,26 +6,27 @@ import { analyzeAudio, runAnalysisJob } from '../../worker-src/analyze-worker/jo
 import { errorText } from '../../worker-src/analyze-worker/library.js';
 import { clickTrackWithChords } from './support/analysis-signals.mjs';
 import { loadEssentia, watchLibrary } from './support/essentia-node.mjs';
+import { inlineRunner } from './support/section-tasks.mjs';
 
 const essentia = loadEssentia();
 const rate = 44100;
 const progress = (value, section, count) => ({ type: 'progress', value, label: `Abschnitt ${section}/${count} analysieren` });
 const ABSENT_WITHOUT_TEMPO = ['rawBpm', 'halfBpmJustified', 'tempoGridEvidence', 'tempoSections', 'percivalBpm', 'percivalRaw', 'tempoDifference'];
 
-function analyze(audio, corrupt) {
+async function analyze(audio, corrupt) {
   const messages = [];
   const { library, leaked, handed } = watchLibrary(essentia, corrupt && ((name, args) => corrupt(name, args, messages.at(-1))));
-  const result = analyzeAudio(library, audio, (message) => messages.push(message));
+  const result = await analyzeAudio(audio, inlineRunner(library), (message) => messages.push(message));
   return { result, messages, leaked: leaked(), handed: handed() };
 }
 
-test('a click track over triads gives its tempo and key, and every library object is freed', () => {
+test('a click track over triads gives its tempo and key, and every library object is freed', async () => {
   const cases = [
     { bpm: 122, tonic: 2, mode: 'Major', key: 'D Major' },
     { bpm: 97, tonic: 9, mode: 'Minor', key: 'A Minor' },
   ];
   for (const { bpm, tonic, mode, key } of cases) {
-    const { result, messages, leaked, handed } = analyze(clickTrackWithChords({ seconds: 25, bpm, tonic, mode }));
+    const { result, messages, leaked, handed } = await analyze(clickTrackWithChords({ seconds: 25, bpm, tonic, mode }));
     assert.equal(result.bpm, bpm, `${key}: practical BPM`);
     assert.ok(Math.abs(result.rawBpm - bpm) < 1, `${key}: raw tempo ${result.rawBpm}`);
     assert.equal(result.key, key);
@@ -45,7 +46,7 @@ test('a click track over triads gives its tempo and key, and every library objec
   }
 });
 
-test('silence, a too short signal and an empty one give the result without tempo', () => {
+test('silence, a too short signal and an empty one give the result without tempo', async () => {
   const cases = [
     {
       name: '20 s of silence',
@@ -64,7 +65,7 @@ test('silence, a too short signal and an empty one give the result without tempo
     { name: 'an empty signal', audio: new Float32Array(0), segments: 0, messages: [], reasons: [] },
   ];
   for (const { name, audio, segments, messages: expectedMessages, reasons } of cases) {
-    const { result, messages, leaked } = analyze(audio);
+    const { result, messages, leaked } = await analyze(audio);
     for (const [field, value] of Object.entries(NO_TEMPO)) assert.equal(result[field], value, `${name}: ${field}`);
     for (const field of ABSENT_WITHOUT_TEMPO) assert.ok(!(field in result), `${name}: ${field} is absent`);
     assert.deepEqual([result.segments, result.ticks, result.tempoErrors], [segments, [], []], `${name}: segments, ticks, errors`);
@@ -73,11 +74,11 @@ test('silence, a too short signal and an empty one give the result without tempo
     assert.equal(result.tonalCoverageSeconds, audio.length / rate);
     assert.equal(leaked, 0, `${name}: library objects left unfreed`);
   }
-  const empty = analyze(new Float32Array(0)).result;
+  const empty = (await analyze(new Float32Array(0))).result;
   assert.deepEqual([empty.key, empty.keyCandidate, empty.tuningFrequency, empty.tuningSpreadCents, empty.keyAmbiguous], ['', '', 0, null, true]);
 });
 
-test('a library failure inside one section is recorded and skipped', () => {
+test('a library failure inside one section is recorded and skipped', async () => {
   // Each failure is the library's own, provoked with a parameter it refuses.
   let tuningCalls = 0;
   const corrupt = (name, args, last) => {
@@ -92,7 +93,7 @@ test('a library failure inside one section is recorded and skipped', () => {
     if (at === 'tonal 2' && name === 'HPCP') return args.with(12, 13);
     return null;
   };
-  const { result, leaked } = analyze(clickTrackWithChords({ seconds: 45, bpm: 120, tonic: 7, mode: 'Major' }), corrupt);
+  const { result, leaked } = await analyze(clickTrackWithChords({ seconds: 45, bpm: 120, tonic: 7, mode: 'Major' }), corrupt);
 
   assert.equal(result.segments, 2);
   assert.equal(result.tempoErrors.length, 2);
@@ -117,7 +118,7 @@ test('a library failure inside one section is recorded and skipped', () => {
   assert.equal(leaked, 0, 'library objects left unfreed');
 });
 
-test('a failure outside the guarded runs fails the job with an error reply', () => {
+test('a failure outside the guarded runs fails the job with an error reply', async () => {
   const audio = clickTrackWithChords({ seconds: 3, bpm: 120, tonic: 0, mode: 'Major' });
   const cases = [
     {
@@ -130,11 +131,11 @@ test('a failure outside the guarded runs fails the job with an error reply', () 
   ];
   for (const { name, library, audio: samples, messages: expected } of cases) {
     const messages = [];
-    runAnalysisJob(library, samples, (message) => messages.push(message));
+    await runAnalysisJob(samples, inlineRunner(library), (message) => messages.push(message));
     assert.deepEqual(messages, expected, name);
   }
   const replies = [];
-  runAnalysisJob(essentia, audio, (message) => replies.push(message));
+  await runAnalysisJob(audio, inlineRunner(essentia), (message) => replies.push(message));
   assert.deepEqual(replies.map((message) => message.type), ['progress', 'progress', 'result']);
 });
 
@@ -158,12 +159,13 @@ test('failure texts', () => {
   for (const [failure, text] of cases) assert.equal(errorText(failure, essentia), text, String(failure));
 });
 
-test('the library heap does not grow across 20 analyses', () => {
+test('the library heap does not grow across 20 analyses', async () => {
   const library = loadEssentia({ fresh: true });
   const audio = clickTrackWithChords({ seconds: 2, bpm: 120, tonic: 4, mode: 'Minor' });
   const heapBytes = () => library.module.HEAPU8.buffer.byteLength;
-  analyzeAudio(library, audio, () => {});
+  const run = inlineRunner(library);
+  await analyzeAudio(audio, run, () => {});
   const afterFirst = heapBytes();
-  for (let run = 2; run <= 20; run += 1) analyzeAudio(library, audio, () => {});
+  for (let count = 2; count <= 20; count += 1) await analyzeAudio(audio, run, () => {});
   assert.equal(heapBytes(), afterFirst);
 });

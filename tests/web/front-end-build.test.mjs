@@ -7,44 +7,85 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import vm from 'node:vm';
-import { analysisWorkerFile, analysisWorkerSource } from '../../scripts/front-end/analysis-worker.mjs';
+import { analysisWorkerFile, analysisWorkerSource, sectionWorkerFile, sectionWorkerSource } from '../../scripts/front-end/analysis-worker.mjs';
 import { frontEndDir } from '../../scripts/front-end/paths.mjs';
 import { fileVersion, stampVersionReferences, versionReferences } from '../../scripts/front-end/version-stamps.mjs';
 import { runAnalysisJob } from '../../worker-src/analyze-worker/job.js';
 import { clickTrackWithChords } from './support/analysis-signals.mjs';
 import { loadEssentia } from './support/essentia-node.mjs';
+import { inlineRunner } from './support/section-tasks.mjs';
 
 const rebuild = 'run "node scripts/build-front-end.mjs"';
 
-test('the analysis worker in desktop-dist is the build of its current sources', async () => {
-  const built = await readFile(analysisWorkerFile, 'utf8').catch(() => '');
-  assert.ok(built === (await analysisWorkerSource()), `desktop-dist/analyze-worker.js is missing or stale: ${rebuild}`);
+test('the analysis worker and its section worker in desktop-dist are the builds of their current sources', async () => {
+  for (const [file, source] of [[analysisWorkerFile, analysisWorkerSource], [sectionWorkerFile, sectionWorkerSource]]) {
+    const built = await readFile(file, 'utf8').catch(() => '');
+    assert.ok(built === (await source()), `${path.relative(frontEndDir, file)} is missing or stale: ${rebuild}`);
+  }
 });
 
-// Runs the built worker script in a worker-like global of its own, with the vendored library,
-// and answers what it posts for one request.
-async function askBuiltWorker(request) {
-  const posted = [];
-  const worker = vm.createContext({ TextDecoder, atob, location: { href: pathToFileURL(analysisWorkerFile).href } });
-  worker.self = worker;
-  worker.postMessage = (message) => posted.push(structuredClone(message));
-  worker.importScripts = (...urls) => {
-    for (const url of urls) vm.runInContext(readFileSync(path.join(frontEndDir, url), 'utf8'), worker, { filename: url });
-  };
-  vm.runInContext(readFileSync(analysisWorkerFile, 'utf8'), worker, { filename: 'analyze-worker.js' });
-  await worker.onmessage({ data: request });
-  return posted;
+// A built classic worker script run in a worker-like global of its own, with the vendored
+// library; messages cross by structured clone on later turns of the event loop, and the
+// worker's own workers are made the same way.
+class BuiltWorker {
+  constructor(address, made) {
+    this.made = made;
+    this.terminated = false;
+    made.push(this);
+    const file = path.join(frontEndDir, address.split('?')[0]);
+    const scope = vm.createContext({ TextDecoder, atob, navigator: { hardwareConcurrency: 3 }, location: { href: pathToFileURL(file).href } });
+    scope.self = scope;
+    scope.postMessage = (message) => setImmediate(() => !this.terminated && this.onmessage?.({ data: structuredClone(message) }));
+    scope.importScripts = (...urls) => {
+      for (const url of urls) vm.runInContext(readFileSync(path.join(frontEndDir, url), 'utf8'), scope, { filename: url });
+    };
+    scope.Worker = class extends BuiltWorker {
+      constructor(inner) {
+        super(inner, made);
+      }
+    };
+    vm.runInContext(readFileSync(file, 'utf8'), scope, { filename: path.basename(file) });
+    this.scope = scope;
+  }
+
+  postMessage(message, transfer = []) {
+    const data = structuredClone(message, { transfer });
+    setImmediate(() => !this.terminated && this.scope.onmessage({ data }));
+  }
+
+  terminate() {
+    this.terminated = true;
+  }
 }
 
-test('the built worker answers exactly like the analysis job with the page module', async () => {
+// What the built analysis worker posts for one request, up to its final reply, and every
+// worker it made.
+async function askBuiltWorker(request) {
+  const made = [];
+  const worker = new BuiltWorker(`analyze-worker.js?v=${fileVersion(analysisWorkerFile)}`, made);
+  const posted = [];
+  await new Promise((resolve) => {
+    worker.onmessage = ({ data }) => {
+      posted.push(data);
+      if (data.type !== 'progress') resolve();
+    };
+    worker.postMessage(request);
+  });
+  return { posted, sectionWorkers: made.slice(1) };
+}
+
+test('the built workers answer exactly like the analysis job with the page module, on section workers', async () => {
   const audio = clickTrackWithChords({ seconds: 12, bpm: 118, tonic: 5, mode: 'Minor' });
   const expected = [];
-  runAnalysisJob(loadEssentia(), audio, (message) => expected.push(structuredClone(message)));
-  const answered = await askBuiltWorker({ audio });
-  assert.equal(answered.at(-1).type, 'result');
-  assert.equal(answered.at(-1).result.key, 'F Minor');
-  assert.deepEqual(answered, expected);
-  assert.deepEqual(await askBuiltWorker({}), [{ type: 'error', message: "Cannot read properties of undefined (reading 'length')" }]);
+  await runAnalysisJob(audio.slice(), inlineRunner(loadEssentia()), (message) => expected.push(structuredClone(message)));
+  const { posted, sectionWorkers } = await askBuiltWorker({ audio });
+  assert.equal(posted.at(-1).type, 'result');
+  assert.equal(posted.at(-1).result.key, 'F Minor');
+  assert.deepEqual(posted, expected);
+  assert.equal(sectionWorkers.length, 2, 'one core of three stays with the page');
+  assert.ok(sectionWorkers.every((worker) => worker.terminated), 'the section workers end with the job');
+  const failed = await askBuiltWorker({});
+  assert.deepEqual(failed.posted, [{ type: 'error', message: "Cannot read properties of undefined (reading 'length')" }]);
 });
 
 async function frontEndFixture(files) {

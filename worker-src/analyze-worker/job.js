@@ -1,26 +1,22 @@
-// The analysis worker's one job: tempo by sections, then the tonal phase, then one reply.
-import { ANALYSIS_RATE, tempoProgress, tempoResult, tempoSections } from '../../desktop-dist/tonal-analysis.js';
+// The analysis worker's one job: every section task, then the result gathered from them, then
+// one reply.
 import { errorText } from './library.js';
-import { estimateSectionTempo } from './tempo.js';
-import { analyzeTonality } from './tonality.js';
+import { gatherResult, sectionTasks } from './tasks.js';
 
-// The AnalysisResult of a mono signal at 44,100 Hz; posts progress messages as it goes.
-export function analyzeAudio(essentia, audio, post) {
-  const sections = tempoSections(audio.length, ANALYSIS_RATE);
-  const found = { estimates: [], second: [], errors: [] };
-  sections.forEach((section, index) => {
-    post(tempoProgress(index, sections.length));
-    estimateSectionTempo(essentia, audio, section, found);
-  });
-  const tonal = analyzeTonality(essentia, audio, ANALYSIS_RATE, post);
-  return { ...tonal, ...tempoResult(found.estimates, found.second), tempoErrors: found.errors, segments: sections.length };
+// The AnalysisResult of a mono signal at 44,100 Hz. `runTasks(tasks, audio, post)` runs the
+// tasks, posting each task's progress message as it starts, and resolves with their outcomes
+// in task order.
+export async function analyzeAudio(audio, runTasks, post) {
+  const tasks = sectionTasks(audio.length);
+  const outcomes = await runTasks(tasks, audio, post);
+  return gatherResult(tasks, outcomes, audio.length);
 }
 
 // Answers the request with a result reply, or with an error reply carrying the failure's text.
-export function runAnalysisJob(essentia, audio, post) {
+export async function runAnalysisJob(audio, runTasks, post) {
   try {
-    post({ type: 'result', result: analyzeAudio(essentia, audio, post) });
+    post({ type: 'result', result: await analyzeAudio(audio, runTasks, post) });
   } catch (error) {
-    post({ type: 'error', message: errorText(error, essentia) });
+    post({ type: 'error', message: errorText(error) });
   }
 }

@@ -1,14 +1,11 @@
-// Classic worker for one analysis: loads the analysis library, then answers the one
-// AnalysisRequest ({ audio }) with progress messages and a result or error reply.
+// Classic worker for one analysis: answers the one AnalysisRequest ({ audio }) with progress
+// messages and a result or error reply. The sections are analysed by section workers
+// (section-main.js) side by side; this worker only hands out the tasks and gathers the result.
 import { runAnalysisJob } from './job.js';
+import { sectionWorkerRunner } from './section-workers.js';
 
-// The library's web build publishes its module on `exports`, which a worker does not have.
-self.exports = {};
-importScripts('vendor/essentia-wasm.umd.js', 'vendor/essentia.js-core.js');
-// The library's module is usable as soon as its script has run.
-const ready = Promise.resolve(new Essentia(self.exports.EssentiaWASM));
+// Set by the build: the section worker's address with its version query.
+/* global SECTION_WORKER_ADDRESS */
+const runTasks = sectionWorkerRunner(SECTION_WORKER_ADDRESS, self.navigator?.hardwareConcurrency);
 
-self.onmessage = async (event) => {
-  const essentia = await ready;
-  runAnalysisJob(essentia, event.data?.audio, (message) => self.postMessage(message));
-};
+self.onmessage = (event) => runAnalysisJob(event.data?.audio, runTasks, (message) => self.postMessage(message));

@@ -1,5 +1,6 @@
-// Tempo estimation of one tempo section with the beat tracker and the second method.
-import { ANALYSIS_RATE, audible, isValidTempo } from '../../desktop-dist/tonal-analysis.js';
+// Tempo estimation of one tempo section with the beat tracker and the second method. Each runs
+// as a task of its own, so that both can run side by side.
+import { ANALYSIS_RATE, audible, isValidTempo, tempoResult } from '../../desktop-dist/tonal-analysis.js';
 import { errorText, readReleased, vectorValues, withVector } from './library.js';
 
 function beatTracker(essentia, vector, start, end) {
@@ -14,29 +15,39 @@ function beatTracker(essentia, vector, start, end) {
 
 function secondMethod(essentia, vector, start, end) {
   const { bpm } = essentia.PercivalBpmEstimator(vector, 1024, 2048, 128, 128, 240, 40, ANALYSIS_RATE);
-  return { bpm, start, end };
+  const second = { bpm, start, end };
+  return isValidTempo(second) ? second : undefined;
 }
 
-// Adds the section's estimates to `found` ({ estimates, second, errors }). A failed run is
-// recorded and skipped; a failed conversion of the samples fails the whole analysis.
-export function estimateSectionTempo(essentia, audio, section, found) {
-  const samples = audio.subarray(section.start, section.end);
+const estimators = { beat: beatTracker, second: secondMethod };
+
+// What one estimator (`beat` or `second`) found in the section's samples: { estimate } on
+// success (undefined for a second-method tempo that is not usable), { error } when the run
+// failed, {} for an inaudible section. A failed conversion of the samples throws: it fails the
+// whole analysis.
+export function estimateSectionTempo(essentia, kind, samples, section) {
   // On silence the beat tracker invents a tempo (even with some confidence), so an inaudible
   // section gives no estimate at all.
-  if (!audible(samples)) return;
+  if (!audible(samples)) return {};
   const start = section.start / ANALYSIS_RATE;
   const end = section.end / ANALYSIS_RATE;
-  withVector(essentia, samples, (vector) => {
+  return withVector(essentia, samples, (vector) => {
     try {
-      found.estimates.push(beatTracker(essentia, vector, start, end));
+      return { estimate: estimators[kind](essentia, vector, start, end) };
     } catch (error) {
-      found.errors.push(errorText(error, essentia));
-    }
-    try {
-      const second = secondMethod(essentia, vector, start, end);
-      if (isValidTempo(second)) found.second.push(second);
-    } catch (error) {
-      found.errors.push(errorText(error, essentia));
+      return { error: errorText(error, essentia) };
     }
   });
+}
+
+// The tempo fields of the result from the estimators' outcomes of every section, in section
+// order; per section the beat tracker's failure comes before the second method's.
+export function gatherTempo(outcomes) {
+  const found = { estimates: [], second: [], errors: [] };
+  for (const { beat, second } of outcomes) {
+    if (beat.estimate) found.estimates.push(beat.estimate);
+    if (second.estimate) found.second.push(second.estimate);
+    found.errors.push(...[beat.error, second.error].filter((error) => error !== undefined));
+  }
+  return { ...tempoResult(found.estimates, found.second), tempoErrors: found.errors, segments: outcomes.length };
 }

@@ -1,4 +1,6 @@
 // The tonal phase: tuning, chroma and key of every 15-second section, then of the whole track.
+// Each section is analysed on its own samples; the track's fields are gathered afterwards in
+// section order, so that the result does not depend on where or in which order sections ran.
 import {
   activeDuration,
   audible,
@@ -9,7 +11,6 @@ import {
   summarizeKeys,
   summarizeTuning,
   tonalGate,
-  tonalProgress,
   tonalSections,
   trackKeySummary,
   tuningCounts,
@@ -41,54 +42,56 @@ function measureTuning(essentia, samples, sectionStart, rate, errors) {
   return measurements;
 }
 
-function analyzeSection(essentia, audio, section, index, rate, track) {
-  const samples = audio.subarray(section.start, section.end);
+// What one tonal section gives the track: its segment, its key estimates, the tuning
+// measurements that count for the track, its correlation scores weighted by its active
+// seconds (as [key name, score] pairs), and its failures. `samples` are the section's own.
+export function analyzeTonalSection(essentia, samples, section, index, rate) {
   const start = section.start / rate;
   const end = section.end / rate;
+  const outcome = { estimates: [], tuning: [], scores: [], tonalErrors: [], tuningErrors: [] };
   const activeSeconds = activeDuration(samples, rate);
-  if (!audible(samples)) return { start, end, key: '', reason: 'silent' };
+  if (!audible(samples)) return { ...outcome, segment: { start, end, key: '', reason: 'silent' } };
 
-  const measurements = measureTuning(essentia, samples, section.start, rate, track.tuningErrors);
+  const measurements = measureTuning(essentia, samples, section.start, rate, outcome.tuningErrors);
   const tuning = summarizeTuning(measurements);
   const reference = referenceFrequency(tuning);
   let profile;
   try {
     profile = chroma(essentia, samples, rate, reference);
   } catch (error) {
-    track.tonalErrors.push({ start, message: errorText(error, essentia) });
-    return { start, end, key: '', reason: 'error' };
+    outcome.tonalErrors.push({ start, message: errorText(error, essentia) });
+    return { ...outcome, segment: { start, end, key: '', reason: 'error' } };
   }
   const { pitchClasses, chromaContrast, tonal } = tonalGate(profile);
   const estimates = tonal
-    ? keyEstimates(essentia, samples, { segment: index, weight: activeSeconds, start, rate, reference }, track.tonalErrors)
+    ? keyEstimates(essentia, samples, { segment: index, weight: activeSeconds, start, rate, reference }, outcome.tonalErrors)
     : [];
   const summary = summarizeKeys(estimates);
   if (estimates.some((estimate) => estimate.strength > 0)) {
-    for (const [name, score] of keyScores(profile)) track.scores.set(name, (track.scores.get(name) ?? 0) + score * activeSeconds);
+    outcome.scores = [...keyScores(profile)].map(([name, score]) => [name, score * activeSeconds]);
   }
-  track.estimates.push(...estimates);
-  if (tuningCounts(pitchClasses, summary.key)) track.tuning.push(...measurements);
-  return { start, end, ...summary, pitchClasses, chromaContrast, activeSeconds, ...tuning };
+  outcome.estimates = estimates;
+  if (tuningCounts(pitchClasses, summary.key)) outcome.tuning = measurements;
+  return { ...outcome, segment: { start, end, ...summary, pitchClasses, chromaContrast, activeSeconds, ...tuning } };
 }
 
-// The tonal part of the result; posts one progress message per section.
-export function analyzeTonality(essentia, audio, rate, post) {
-  const sections = tonalSections(audio.length, rate);
-  const track = { estimates: [], tuning: [], scores: new Map(), tonalErrors: [], tuningErrors: [] };
-  const tonalSegments = sections.map((section, index) => {
-    post(tonalProgress(index, sections.length));
-    return analyzeSection(essentia, audio, section, index, rate, track);
-  });
+// The tonal part of the result from the outcomes of all tonal sections, in section order.
+export function gatherTonality(outcomes, length, rate) {
+  const scores = new Map();
+  for (const outcome of outcomes) {
+    for (const [name, score] of outcome.scores) scores.set(name, (scores.get(name) ?? 0) + score);
+  }
+  const tonalSegments = outcomes.map((outcome) => outcome.segment);
   return {
     ...trackKeySummary(
-      track.estimates,
+      outcomes.flatMap((outcome) => outcome.estimates),
       tonalSegments.map((segment) => segment.key),
-      track.scores,
+      scores,
     ),
-    ...summarizeTuning(track.tuning),
+    ...summarizeTuning(outcomes.flatMap((outcome) => outcome.tuning)),
     tonalSegments,
-    tonalErrors: track.tonalErrors,
-    tuningErrors: track.tuningErrors,
-    tonalCoverageSeconds: audio.length / rate,
+    tonalErrors: outcomes.flatMap((outcome) => outcome.tonalErrors),
+    tuningErrors: outcomes.flatMap((outcome) => outcome.tuningErrors),
+    tonalCoverageSeconds: length / rate,
   };
 }

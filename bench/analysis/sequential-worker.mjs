@@ -1,0 +1,37 @@
+// The sequential analysis worker of before the section workers, built from git history, so that
+// the benchmark can compare its results and its time with the current worker's in one run.
+import { build } from 'esbuild';
+import { execFileSync } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { repoRoot } from '../../tests/e2e/harness/locations.mjs';
+
+const git = (...args) => execFileSync('git', args, { cwd: repoRoot, encoding: 'utf8', maxBuffer: 64 << 20 }).trim();
+
+// BRV_SEQUENTIAL_REV, or the commit before the one that brought the section workers.
+export function sequentialRevision() {
+  if (process.env.BRV_SEQUENTIAL_REV) return git('rev-parse', process.env.BRV_SEQUENTIAL_REV);
+  const added = git('log', '--diff-filter=A', '--format=%H', '--', 'worker-src/analyze-worker/section-workers.js').split('\n').at(-1);
+  if (!added) throw new Error('no commit brings worker-src/analyze-worker/section-workers.js; set BRV_SEQUENTIAL_REV');
+  return git('rev-parse', `${added}^`);
+}
+
+export async function sequentialWorkerSource(revision) {
+  const dir = await mkdtemp(path.join(os.tmpdir(), 'brv-sequential-'));
+  try {
+    execFileSync('sh', ['-c', `git archive ${revision} worker-src/analyze-worker desktop-dist/tonal-analysis.js | tar -x -C "${dir}"`], { cwd: repoRoot });
+    const result = await build({
+      entryPoints: [path.join(dir, 'worker-src/analyze-worker/main.js')],
+      bundle: true,
+      write: false,
+      format: 'iife',
+      platform: 'browser',
+      target: 'es2020',
+      logLevel: 'warning',
+    });
+    return result.outputFiles[0].text;
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
