@@ -10,13 +10,14 @@
 // promise, so that the export action can tell that the save is under way here. A name
 // that ends neither in .wav nor in .zip is refused by the host with its own text.
 
+import { toastOn } from './toast.js';
+
 // The fixed texts of write_pending_export, which answers in English only.
 const GERMAN_HOST_TEXTS = new Map([
   ['Expected raw export bytes.', 'Rohe Exportdaten wurden erwartet.'],
   ['Could not lock export path state.', 'Exportpfad konnte nicht gesperrt werden.'],
   ['No export path selected.', 'Kein Exportpfad ausgewählt.'],
 ]);
-const TOAST_MS = 5500;
 
 // The page bridge's invoke function, or null outside the desktop window.
 export function shellInvoke(page) {
@@ -47,12 +48,7 @@ export function createNativeSave(invoke, page) {
   }
 
   function toast(message) {
-    const element = page.document.getElementById('toast');
-    if (!element) return;
-    element.textContent = message;
-    element.classList.add('show');
-    page.clearTimeout(page.__brvNativeToastTimer);
-    page.__brvNativeToastTimer = page.setTimeout(() => element.classList.remove('show'), TOAST_MS);
+    toastOn(page, message);
   }
 
   // Settles as data, so that a failed read waits for its turn like any other outcome.

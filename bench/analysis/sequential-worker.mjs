@@ -20,7 +20,10 @@ export function sequentialRevision() {
 export async function sequentialWorkerSource(revision) {
   const dir = await mkdtemp(path.join(os.tmpdir(), 'brv-sequential-'));
   try {
-    execFileSync('sh', ['-c', `git archive ${revision} worker-src/analyze-worker desktop-dist/tonal-analysis.js | tar -x -C "${dir}"`], { cwd: repoRoot });
+    // No shell: the revision may come from the environment.
+    const archive = path.join(dir, 'sources.tar');
+    execFileSync('git', ['archive', '--format=tar', '-o', archive, revision, '--', 'worker-src/analyze-worker', 'desktop-dist/tonal-analysis.js'], { cwd: repoRoot });
+    execFileSync('tar', ['-x', '-f', archive, '-C', dir]);
     const result = await build({
       entryPoints: [path.join(dir, 'worker-src/analyze-worker/main.js')],
       bundle: true,

@@ -2,13 +2,42 @@
 // Writes a file so that a failure never costs the file that was there: the bytes go to a
 // temporary file beside the target, which is flushed to the disk and then renamed over the
 // target. On failure the temporary file is removed and the target is as it was.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/byte_source.h"
 
 namespace brv {
+
+// A temporary file beside its target (same folder, so the rename is one atomic step on one
+// file system) that removes itself unless it replaced the target. Failures throw
+// std::system_error.
+class ReplacementFile {
+ public:
+  // The file is named "<folder>/<prefix><8 hex digits>.tmp", created with 0666 before the
+  // umask, as a file the program created directly would get.
+  ReplacementFile(const std::filesystem::path& target, const std::string& prefix);
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  void write_all(std::span<const std::uint8_t> bytes);
+  // Gives the file the permissions of source, when source exists.
+  void take_mode_of(const std::filesystem::path& source);
+  // Flushes the bytes to the disk and renames the file over the target, so the target is
+  // never replaced by a file whose contents a crash could still lose.
+  void replace_target();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool renamed_ = false;
+};
 
 // Streams body into target; nothing on success, else the failure's text (the system's
 // message and " (os error <n>)", or the body's own read failure).

@@ -1,64 +1,63 @@
 #include "core/staged_release.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace brv {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
+// Runs step; a system failure becomes a runtime_error that says what was being done.
+template <typename Step>
+auto explained(const std::string& what, Step step) {
+  try {
+    return step();
+  } catch (const std::system_error& error) {
+    throw std::runtime_error(what + ": " + error.code().message());
+  }
+}
+
+// "<program>.update-" behind a dot, so that the staged file stays out of sight in listings.
+std::string staged_prefix(const std::filesystem::path& program) {
+  std::string prefix(".");
+  prefix.append(program.filename().string()).append(".update-");
+  return prefix;
 }
 
 void sync_folder(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) fail("could not open the program's folder " + folder.string());
+  if (fd < 0) throw std::system_error(errno, std::system_category());
   int result = ::fsync(fd);
+  int error = errno;
   ::close(fd);
-  if (result != 0) fail("could not flush the program's folder " + folder.string());
+  if (result != 0) throw std::system_error(error, std::system_category());
 }
 
 }  // namespace
 
-StagedRelease::StagedRelease(std::filesystem::path program) : program_(std::move(program)) {
-  std::string pattern = (program_.parent_path() / ("." + program_.filename().string() + ".update-XXXXXX")).string();
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) fail("could not create the update file beside the program in " + program_.parent_path().string());
-  path_ = pattern;
-}
-
-StagedRelease::~StagedRelease() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!installed_) ::unlink(path_.c_str());
-}
+StagedRelease::StagedRelease(std::filesystem::path program)
+    : program_(std::move(program)),
+      file_(explained("could not create the update file beside the program in " + program_.parent_path().string(),
+                      [this] { return ReplacementFile(program_, staged_prefix(program_)); })) {}
 
 void StagedRelease::write(std::span<const std::byte> bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) fail("could not write the update file " + path_.string());
-    if (written == 0) throw std::runtime_error("could not write the update file " + path_.string() + ": no bytes accepted");
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
+  explained("could not write the update file " + path().string(),
+            [&] { file_.write_all({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}); });
 }
 
 void StagedRelease::install() {
-  struct stat program_status {};
-  if (::stat(program_.c_str(), &program_status) != 0) fail("could not read the program's permissions " + program_.string());
-  if (::fchmod(fd_, program_status.st_mode & 07777) != 0) fail("could not set the update file's permissions");
-  if (::fsync(fd_) != 0) fail("could not flush the update file " + path_.string());
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) fail("could not close the update file " + path_.string());
-  if (::rename(path_.c_str(), program_.c_str()) != 0) fail("could not replace the program " + program_.string());
-  installed_ = true;
-  sync_folder(program_.parent_path());
+  if (!std::filesystem::exists(program_)) throw std::runtime_error("could not read the program's permissions " + program_.string());
+  explained("could not replace the program " + program_.string(), [this] {
+    file_.take_mode_of(program_);
+    file_.replace_target();
+  });
+  explained("could not flush the program's folder " + program_.parent_path().string(),
+            [this] { sync_folder(program_.parent_path()); });
 }
 
 }  // namespace brv

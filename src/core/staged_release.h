@@ -6,25 +6,22 @@
 #include <filesystem>
 #include <span>
 
+#include "core/replacing_file_write.h"
+
 namespace brv {
 
 class StagedRelease {
  public:
   explicit StagedRelease(std::filesystem::path program);
-  ~StagedRelease();
-  StagedRelease(const StagedRelease&) = delete;
-  StagedRelease& operator=(const StagedRelease&) = delete;
 
   void write(std::span<const std::byte> bytes);
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return file_.path(); }
   // Gives the file the program's permissions, flushes it to disk and renames it over the program.
   void install();
 
  private:
   std::filesystem::path program_;
-  std::filesystem::path path_;
-  int fd_ = -1;
-  bool installed_ = false;
+  ReplacementFile file_;
 };
 
 }  // namespace brv
