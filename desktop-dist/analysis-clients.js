@@ -3,9 +3,10 @@
 // `analyzeKeyFinder` the key cross-check worker (an independent key from the decoded
 // channels at the file's own rate). A job ends once: on its answer, its failure or its time
 // limit; the worker is terminated then, and nothing it sends later is looked at.
+import { analysisLibrary } from './analysis-library.js';
 import { normalizeKey } from './tonal-analysis.js';
 
-const ANALYSIS_WORKER = 'analyze-worker.js?v=476e4d9242ab';
+const ANALYSIS_WORKER = 'analyze-worker.js?v=7d386dd29cd8';
 const KEY_FINDER_WORKER = 'vendor/keyFinderProgressiveWorker.js';
 
 export const ANALYSIS_TIME_LIMIT_MS = 240000;
@@ -26,9 +27,10 @@ export function errorText(error) {
 const NO_KEY_WORDS = new Set(['', 'Unknown', 'Silence']);
 
 // Runs one job on a new worker at `address`: installs the handlers, then posts the first
-// message. The first of: settle.resolve, settle.reject, the worker's error event and the
-// time limit stops the timer, terminates the worker and settles the promise; messages after
-// it are not handed on.
+// message (`first`, or what it resolves to, once it has). The first of: settle.resolve,
+// settle.reject, the worker's error event and the time limit stops the timer, terminates the
+// worker and settles the promise; messages after it are not handed on, and a first message
+// that is ready only then is not posted.
 function workerJob({ address, limitMs, timeoutMessage, startMessage }, first, onMessage) {
   return new Promise((resolve, reject) => {
     const worker = new Worker(address);
@@ -58,13 +60,17 @@ function workerJob({ address, limitMs, timeoutMessage, startMessage }, first, on
     worker.onmessage = ({ data }) => {
       if (!finished) guarded(() => onMessage(data, worker, settle));
     };
-    guarded(() => worker.postMessage(first.message, first.transfer ?? []));
+    const post = ({ message, transfer = [] }) => {
+      if (!finished) guarded(() => worker.postMessage(message, transfer));
+    };
+    if (typeof first.then === 'function') first.then(post, (error) => settle.reject(errorText(error)));
+    else post(first);
   });
 }
 
-// `audio`: the whole file's mono signal at 44,100 Hz; its buffer goes to the worker.
-// `onProgress` gets each progress report ({value, label}). Resolves with the worker's
-// AnalysisResult.
+// `audio`: the whole file's mono signal at 44,100 Hz; its buffer goes to the worker, with the
+// page's compiled analysis library when there is one. `onProgress` gets each progress report
+// ({value, label}). Resolves with the worker's AnalysisResult.
 export function analyze(audio, onProgress) {
   const job = {
     address: ANALYSIS_WORKER,
@@ -72,7 +78,8 @@ export function analyze(audio, onProgress) {
     timeoutMessage: ANALYSIS_TIMEOUT_MESSAGE,
     startMessage: ANALYSIS_START_MESSAGE,
   };
-  return workerJob(job, { message: { audio }, transfer: [audio.buffer] }, (message, worker, settle) => {
+  const request = analysisLibrary().then((library) => ({ message: library ? { audio, library } : { audio }, transfer: [audio.buffer] }));
+  return workerJob(job, request, (message, worker, settle) => {
     if (message.type === 'progress') onProgress(message);
     else if (message.type === 'result') settle.resolve(message.result);
     else settle.reject(message.message);

@@ -53,6 +53,16 @@ async function bundleMetadataProbe() {
   await writeFile(join(vendor, 'METADATA-LICENSES.txt'), licences.join('\n\n' + '-'.repeat(72) + '\n\n'));
 }
 
+// The analysis library's WebAssembly module as a file of its own: the very bytes that the
+// library's script carries inline, so that the page can compile it once and hand it to
+// every analysis worker.
+async function analysisLibraryModule() {
+  const script = await readFile(join(modules, 'essentia.js/dist/essentia-wasm.umd.js'), 'utf8');
+  const inline = script.match(/wasmBinaryFile\s*=\s*"data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/);
+  if (!inline) throw new Error('essentia-wasm.umd.js no longer carries its WebAssembly module inline');
+  await writeFile(join(vendor, 'essentia-wasm.wasm'), Buffer.from(inline[1], 'base64'));
+}
+
 async function iconFont() {
   await copy('material-symbols/material-symbols-rounded.woff2', join(symbols, 'MaterialSymbolsRounded.woff2'));
   const css = await readFile(join(modules, 'material-symbols/rounded.css'), 'utf8');
@@ -64,6 +74,7 @@ async function iconFont() {
 await mkdir(vendor, { recursive: true });
 await Promise.all([
   copy('essentia.js/dist/essentia-wasm.umd.js', join(vendor, 'essentia-wasm.umd.js')),
+  analysisLibraryModule(),
   copy('essentia.js/dist/essentia.js-core.js', join(vendor, 'essentia.js-core.js')),
   copy('essentia.js/LICENSE', join(vendor, 'ESSENTIA-LICENSE.txt')),
   copy('fflate/esm/browser.js', join(vendor, 'fflate.js')),

@@ -3,17 +3,20 @@
 // calls have a time limit of their own.
 
 // The file input, and the one helper the other jobs share: a worker's analysis of `audio`
-// (transferred), timed from the worker's creation to its reply.
+// (transferred), timed from the worker's creation to its reply. The current worker gets the
+// page's compiled library, as the page's client gives it (the first analysis waits for its
+// compilation); the sequential worker of before takes none.
 export function addBenchTools() {
   const input = Object.assign(document.createElement('input'), { id: 'bench-files', type: 'file', multiple: true });
   document.body.prepend(input);
-  window.benchAnalysis = async (address, audio) => {
+  window.benchAnalysis = async (address, audio, withLibrary) => {
     const started = performance.now();
     const worker = new Worker(address);
+    const library = withLibrary ? await (await import('./analysis-library.js')).analysisLibrary() : undefined;
     const reply = await new Promise((resolve, reject) => {
       worker.onmessage = ({ data }) => data.type !== 'progress' && resolve(data);
       worker.onerror = (event) => reject(new Error(`${address}: ${event.message}`));
-      worker.postMessage({ audio }, [audio.buffer]);
+      worker.postMessage(library ? { audio, library } : { audio }, [audio.buffer]);
     });
     const ms = performance.now() - started;
     worker.terminate();
@@ -40,7 +43,7 @@ export async function analyzeFile(index, workerAddress) {
   window.benchChannels = channelsOf(buffer);
   window.benchRate = buffer.sampleRate;
   window.benchAudio = (await resampleForAnalysis(monoSignal(window.benchChannels), buffer.sampleRate)).slice();
-  const { ms, result } = await window.benchAnalysis(workerAddress, window.benchAudio.slice());
+  const { ms, result } = await window.benchAnalysis(workerAddress, window.benchAudio.slice(), true);
   return { name: file.name, seconds: buffer.duration, analysisMs: ms, result };
 }
 
@@ -126,6 +129,6 @@ export async function analyzeLongTrack(seconds, workerAddress) {
   }
   window.benchLong = undefined;
   window.benchAudio = audio;
-  const { ms, result } = await window.benchAnalysis(workerAddress, audio.slice());
+  const { ms, result } = await window.benchAnalysis(workerAddress, audio.slice(), true);
   return { seconds, analysisMs: ms, bpm: result.bpm, key: result.key };
 }

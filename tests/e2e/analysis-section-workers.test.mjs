@@ -1,7 +1,8 @@
-// Terminating the analysis worker ends its section workers too. Test-only wrappers, made in the
-// page, stand in for the two worker scripts: each runs the real script and gives every section
-// worker a Web Lock that it holds for as long as it lives, so that the page can see which
-// section workers are alive. The product's scripts are run unchanged.
+// Terminating the analysis worker ends its section workers too, also when they run the page's
+// compiled library. Test-only wrappers, made in the page, stand in for the two worker scripts:
+// each runs the real script and gives every section worker a Web Lock that it holds for as long
+// as it lives, so that the page can see which section workers are alive. The product's scripts
+// are run unchanged.
 import assert from 'node:assert/strict';
 import { analysisWorkerFile } from '../../scripts/front-end/analysis-worker.mjs';
 import { fileVersion } from '../../scripts/front-end/version-stamps.mjs';
@@ -45,15 +46,18 @@ importScripts(${JSON.stringify(workerAddress)});`;
       if (data.type === 'error') resolve(`error reply: ${data.message}`);
     };
   });
-  worker.postMessage({ audio }, [audio.buffer]);
+  // The request as the page sends it, with the page's compiled library.
+  const { analysisLibrary } = await import('./analysis-library.js');
+  const library = await analysisLibrary();
+  worker.postMessage({ audio, library }, [audio.buffer]);
   // 4 tempo sections with two estimators each and 8 tonal sections: 16 tasks.
-  const expected = Math.min(3, Math.max(2, navigator.hardwareConcurrency - 1));
+  const expected = Math.min(7, Math.max(2, navigator.hardwareConcurrency - 1));
   await Promise.race([until((count) => count === expected, 'waiting for the section workers'), failure.then((text) => Promise.reject(new Error(text)))]);
   const running = await alive();
   const finished = replies.some((reply) => reply.type !== 'progress');
   worker.terminate();
   await until((count) => count === 0, 'after terminating the analysis worker');
-  return { expected, running, finished, progress: replies.length };
+  return { expected, running, finished, progress: replies.length, compiled: library instanceof WebAssembly.Module };
 }
 
 forEachEngine('terminating the analysis worker ends every section worker', async (page) => {
@@ -65,7 +69,8 @@ forEachEngine('terminating the analysis worker ends every section worker', async
     `analyze-worker.js?v=${fileVersion(analysisWorkerFile)}`,
     music,
   );
-  assert.equal(outcome.running, outcome.expected, 'one section worker per core but one, two to three');
+  assert.equal(outcome.running, outcome.expected, 'one section worker per core but one, two to seven');
   assert.equal(outcome.finished, false, 'the analysis was still running when it was terminated');
   assert.ok(outcome.progress > 0, 'the analysis had started');
+  assert.equal(outcome.compiled, true, 'the page compiled the analysis library');
 });

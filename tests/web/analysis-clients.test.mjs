@@ -12,6 +12,7 @@ import {
   analyze,
   analyzeKeyFinder,
 } from '../../desktop-dist/analysis-clients.js';
+import { analysisLibrary } from '../../desktop-dist/analysis-library.js';
 
 // A worker that records what the page posts and receives what the test sends.
 class FakeWorker {
@@ -40,14 +41,26 @@ const lastWorker = () => FakeWorker.created.at(-1);
 const bytes = (text) => [...text].map((character) => character.charCodeAt(0));
 const settled = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error.message }));
 
+// The smallest WebAssembly module, served as the page's analysis library.
+const libraryBytes = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]);
+const originalFetch = globalThis.fetch;
+
 beforeEach((t) => {
   FakeWorker.created = [];
   globalThis.Worker = FakeWorker;
+  globalThis.fetch = async () => new Response(libraryBytes);
   t.mock.timers.enable({ apis: ['setTimeout'] });
 });
 afterEach(() => {
   delete globalThis.Worker;
+  globalThis.fetch = originalFetch;
 });
+
+// The analysis request waits for the page's compiled library.
+async function libraryReady() {
+  await analysisLibrary();
+  await new Promise((resolve) => setImmediate(resolve));
+}
 
 test('analyze transfers the samples, hands on progress and resolves with the result', async () => {
   const audio = new Float32Array(8);
@@ -55,7 +68,13 @@ test('analyze transfers the samples, hands on progress and resolves with the res
   const pending = analyze(audio, (report) => reports.push(report));
   const worker = lastWorker();
   assert.match(worker.address, /^analyze-worker\.js\?v=[0-9a-f]{12}$/);
-  assert.deepEqual(worker.posted, [{ message: { audio }, transfer: [audio.buffer] }]);
+  await libraryReady();
+  assert.equal(worker.posted.length, 1);
+  const [{ message, transfer }] = worker.posted;
+  assert.deepEqual(Object.keys(message), ['audio', 'library']);
+  assert.equal(message.audio, audio);
+  assert.ok(message.library instanceof WebAssembly.Module, 'the compiled library goes with the samples');
+  assert.deepEqual(transfer, [audio.buffer]);
   const progress = { type: 'progress', value: 5, label: 'Abschnitt 1/2 analysieren' };
   worker.send(progress);
   assert.equal(worker.terminated, false);
@@ -83,6 +102,8 @@ for (const { name, end, error } of analysisEndings) {
     t.mock.timers.tick(ANALYSIS_TIME_LIMIT_MS - 1);
     end(worker, t);
     assert.equal(worker.terminated, true);
+    await libraryReady();
+    assert.deepEqual(worker.posted, [], 'a request that is ready only after the end is not posted');
     worker.send({ type: 'progress', value: 50, label: 'spät' });
     worker.send({ type: 'result', result: { bpm: 1 } });
     t.mock.timers.tick(ANALYSIS_TIME_LIMIT_MS);

@@ -18,14 +18,16 @@ afterEach(() => {
   globalThis.Worker = originalWorker;
 });
 
-test('section workers: one core is left to the page, two to three workers, no more than tasks', () => {
+test('section workers: one core is left to the page, two to seven workers, no more than tasks', () => {
   const cases = [
-    [8, 100, 3],
+    [16, 100, 7],
+    [8, 100, 7],
     [4, 100, 3],
     [3, 100, 2],
     [2, 100, 2],
     [1, 100, 2],
     [undefined, 100, 2],
+    [8, 5, 5],
     [8, 2, 2],
     [2, 1, 1],
     [8, 0, 0],
@@ -56,6 +58,17 @@ test('tasks finishing out of order give the sequential result and progress, on s
     assert.ok(transferred, `${task.kind} ${task.index}: samples transferred`);
   }
   assert.ok(audio.length > 0, 'the signal itself stays with the analysis worker');
+});
+
+test("with the page's compiled library every section worker starts at once and none compiles", async () => {
+  const { FakeSectionWorker, made } = fakeSectionWorkers(essentia);
+  globalThis.Worker = FakeSectionWorker;
+  const library = { library: 'compiled by the page' };
+  const job = analyzeAudio(audio, sectionWorkerRunner(address, 8, library), () => {});
+  assert.equal(made.length, 7, 'one worker for each of the 7 tasks');
+  for (const worker of made) assert.deepEqual(worker.tasks.map((task) => task.library), [library], 'started at once with the page\'s library');
+  await job;
+  assert.ok(made.every((worker) => worker.tasks.slice(1).every((task) => task.library === undefined)), 'later tasks need none');
 });
 
 test('a failure in one section worker ends every section worker and the job with its text', async () => {

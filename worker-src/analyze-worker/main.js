@@ -6,6 +6,9 @@ import { sectionWorkerRunner } from './section-workers.js';
 
 // Set by the build: the section worker's address with its version query.
 /* global SECTION_WORKER_ADDRESS */
-const runTasks = sectionWorkerRunner(SECTION_WORKER_ADDRESS, self.navigator?.hardwareConcurrency);
-
-self.onmessage = (event) => runAnalysisJob(event.data?.audio, runTasks, (message) => self.postMessage(message));
+// The request may carry the page's compiled analysis library, which every section worker then
+// starts with.
+self.onmessage = ({ data }) => {
+  const runTasks = sectionWorkerRunner(SECTION_WORKER_ADDRESS, self.navigator?.hardwareConcurrency, data?.library);
+  runAnalysisJob(data?.audio, runTasks, (message) => self.postMessage(message));
+};

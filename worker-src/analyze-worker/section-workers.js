@@ -1,27 +1,29 @@
 // Runs section tasks side by side on section workers: dedicated workers of the analysis worker,
-// each with its own instance of the analysis library. The first worker compiles the library's
-// module and hands it back; the others start with that module, so that all share its code. A
-// worker gets one task at a time with a copy of its section's samples only, and the next task
-// when it answers. Every section worker ends with the job: after the last outcome, on the first
-// failure, and when the analysis worker itself is terminated (its own workers go with it).
+// each with its own instance of the analysis library. All start with the library's compiled
+// module when the page sent one; else the first worker compiles it and hands it back, and the
+// others start with that module, so that all share its code. A worker gets one task at a time
+// with a copy of its section's samples only, and the next task when it answers. Every section
+// worker ends with the job: after the last outcome, on the first failure, and when the analysis
+// worker itself is terminated (its own workers go with it).
 import { ANALYSIS_START_MESSAGE } from '../../desktop-dist/analysis-clients.js';
 
 // One core stays with the page, but never fewer than two section workers: on two cores one
 // alone would take as long as a single worker, which a long track needs more than its time
-// limit for. Never more than three: in WebKitGTK more workers running the library slowed each
-// other down (on an 8-core machine four took longer than three, seven longer than one; measured
-// while each worker still compiled its own copy of the library),
-// while in Chromium three are nearly as fast as seven. No more workers than tasks.
+// limit for. At most seven, which bounds the memory on larger machines: each worker's library
+// heap grows to about 60 MB on a 30-second tempo section. On eight cores seven workers sharing
+// the page's library took about half the time of three (a 20-minute track 27 s against 56 s in
+// WebKitGTK) for about 120 MB more at the peak. No more workers than tasks.
 const MIN_SECTION_WORKERS = 2;
-const MAX_SECTION_WORKERS = 3;
+const MAX_SECTION_WORKERS = 7;
 
 export function sectionWorkerCount(cores, tasks) {
   const available = Math.min(MAX_SECTION_WORKERS, Math.max(MIN_SECTION_WORKERS, Number.isInteger(cores) ? cores - 1 : 0));
   return Math.max(0, Math.min(available, tasks));
 }
 
-// `runTasks` for the job (see analyzeAudio), with section workers loaded from `address`.
-export function sectionWorkerRunner(address, cores) {
+// `runTasks` for the job (see analyzeAudio), with section workers loaded from `address`, given
+// the compiled `library` if there is one.
+export function sectionWorkerRunner(address, cores, library) {
   return (tasks, audio, post) =>
     new Promise((resolve, reject) => {
       const outcomes = new Array(tasks.length);
@@ -35,7 +37,7 @@ export function sectionWorkerRunner(address, cores) {
         for (const worker of workers) worker.terminate();
         settle(value);
       };
-      const startNext = (worker, library) => {
+      const startNext = (worker, shared) => {
         if (started === tasks.length) return;
         const position = started;
         started += 1;
@@ -51,7 +53,7 @@ export function sectionWorkerRunner(address, cores) {
           if (answered === tasks.length) end(resolve, outcomes);
           else startNext(worker);
         };
-        worker.postMessage({ library, task: { kind, section, index }, samples }, [samples.buffer]);
+        worker.postMessage({ library: shared, task: { kind, section, index }, samples }, [samples.buffer]);
       };
       const count = sectionWorkerCount(cores, tasks.length);
       if (count === 0) return resolve(outcomes);
@@ -64,6 +66,7 @@ export function sectionWorkerRunner(address, cores) {
         };
         workers.push(worker);
       }
-      startNext(workers[0]);
+      if (library) for (const worker of workers) startNext(worker, library);
+      else startNext(workers[0]);
     });
 }
