@@ -12,7 +12,8 @@ import { ANALYSIS_START_MESSAGE } from '../../desktop-dist/analysis-clients.js';
 // limit for. At most seven, which bounds the memory on larger machines: each worker's library
 // heap grows to about 60 MB on a 30-second tempo section. On eight cores seven workers sharing
 // the page's library took about half the time of three (a 20-minute track 27 s against 56 s in
-// WebKitGTK) for about 120 MB more at the peak. No more workers than tasks.
+// WebKitGTK) for about 120 MB more at the peak. No more workers than tasks. WebKit gives the
+// core count only as 4 or 8, so the host runs three workers on two to seven cores.
 const MIN_SECTION_WORKERS = 2;
 const MAX_SECTION_WORKERS = 7;
 
