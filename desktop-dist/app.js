@@ -7,7 +7,7 @@ import { analyze, analyzeKeyFinder } from './analysis-clients.js';
 import { resampleForAnalysis } from './analysis-input.js';
 import { tempoText } from './audio.js';
 import { showRatings, updateConfidence } from './confidence-view.js';
-import { $ } from './dom.js';
+import { $, element } from './dom.js';
 import {
   showExportLine,
   showGain,
@@ -47,13 +47,6 @@ export function current() {
 
 // Whether the metronome clicks along; the page starts with it off.
 let metronomeEnabled = false;
-
-function element(tag, className, text) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
 
 function iconName(track) {
   if (track.status === 'error') return 'error';

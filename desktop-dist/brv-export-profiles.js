@@ -1,7 +1,9 @@
 // The export profile menu: each export button becomes a split button whose main part
 // exports with the chosen target DAW and whose arrow opens the list of DAWs. Both share one
 // choice, kept in local storage and offered to the export action as __brvExportProfile.
+import { element } from './dom.js';
 import { EXPORT_PROFILES, PROFILE_STORAGE_KEY, exportTitle, profileEntry, storedProfile } from './export-profiles.js';
+import { symbol } from './symbol.js';
 
 const splits = [];
 let current = storedProfile(readStored());
@@ -21,19 +23,6 @@ function store(value) {
   } catch {
     // The choice still applies until the page is closed.
   }
-}
-
-function element(tag, className) {
-  const node = document.createElement(tag);
-  if (className) node.className = className;
-  return node;
-}
-
-function icon(name) {
-  const span = element('span', 'material-symbols-rounded');
-  span.setAttribute('aria-hidden', 'true');
-  span.textContent = name;
-  return span;
 }
 
 function closeMenu(split) {
@@ -82,7 +71,7 @@ function makeToggle(button) {
   toggle.setAttribute('aria-expanded', 'false');
   toggle.setAttribute('aria-label', 'Ziel-DAW wählen');
   toggle.title = 'Ziel-DAW wählen';
-  toggle.append(icon('expand_more'));
+  toggle.append(symbol('expand_more'));
   return toggle;
 }
 

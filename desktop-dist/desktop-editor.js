@@ -4,7 +4,7 @@
 // an apply button at the end of the transport row, kept in step with the hidden select
 // that stays the source of truth. It acts when it is first loaded, before the loop
 // preview layer that imports it builds its overlay.
-import { $ } from './dom.js';
+import { $, element } from './dom.js';
 import { symbol } from './symbol.js';
 import { createShownPair, thresholdButtonStates, thresholdCaption } from './threshold-buttons.js';
 
@@ -27,12 +27,6 @@ function editorParts() {
   };
   const present = ['bpm', 'sample', 'track-meta', 'editor-content'].every((id) => $(id));
   return present && Object.values(parts).every(Boolean) ? parts : null;
-}
-
-function element(tag, className) {
-  const node = document.createElement(tag);
-  node.className = className;
-  return node;
 }
 
 // The status lines get their own row below the transport; the trim controls, without the

@@ -7,6 +7,8 @@
 // once a source plays, and stopClicks() first thing in every stop.
 import { errorText } from './analysis-clients.js';
 import { loopValid } from './loop-placement.js';
+import { clamp01 } from './tonal-analysis.js';
+import { withinLimit } from './within-limit.js';
 
 export const PLAYBACK_FAILED_PREFIX = 'Wiedergabe nicht möglich: ';
 export const OUTPUT_SILENT_MESSAGE = 'Die Audioausgabe reagiert nicht.';
@@ -18,18 +20,6 @@ const RESUME_LIMIT_MS = 5000;
 const GAIN_TIME_CONSTANT = 0.012;
 export const AUDIO_MIX_DEFAULT = 0.4;
 export const METRONOME_MIX_DEFAULT = 0.6;
-
-function clamp01(value) {
-  return Math.min(1, Math.max(0, value));
-}
-
-function withinLimit(promise, ms) {
-  let timer;
-  const expired = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(OUTPUT_SILENT_MESSAGE)), ms);
-  });
-  return Promise.race([promise, expired]).finally(() => clearTimeout(timer));
-}
 
 // Seconds into a loop [ls, le), also for positions before its start.
 function foldIntoLoop(seconds, ls, le) {
@@ -122,7 +112,7 @@ export function createPlayback(page, { resumeLimitMs = RESUME_LIMIT_MS } = {}) {
     const request = latest;
     try {
       context ??= page.createContext();
-      await withinLimit(context.resume(), resumeLimitMs);
+      await withinLimit(context.resume(), resumeLimitMs, OUTPUT_SILENT_MESSAGE);
       if (request !== latest) return;
       applyMixer();
       startSource(track);

@@ -1,8 +1,8 @@
 // An icon: the icon font draws the ligature of the span's text.
+import { element } from './dom.js';
+
 export function symbol(name) {
-  const span = document.createElement('span');
-  span.className = 'material-symbols-rounded';
+  const span = element('span', 'material-symbols-rounded', name);
   span.setAttribute('aria-hidden', 'true');
-  span.textContent = name;
   return span;
 }

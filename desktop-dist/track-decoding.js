@@ -5,6 +5,7 @@ import { detectStart } from './audio.js';
 import { CHANNELS_MESSAGE, DURATION_MESSAGE, MAX_CHANNELS, MAX_SECONDS, probeFormat } from './format-probe.js';
 import { MEMORY_MESSAGE, fitsMemoryBudget } from './session.js';
 import { readWavSamples } from './wav-samples.js';
+import { withinLimit } from './within-limit.js';
 
 export const DAMAGED_MESSAGE =
   'Diese Audiodatei ist beschädigt oder ihr Codec wird von deinem Browser nicht unterstützt. Bitte als PCM-WAV oder FLAC versuchen.';
@@ -21,22 +22,13 @@ export function decodeLimitMs(byteLength, seconds) {
   return DECODE_BASE_MS + (DECODE_MS_PER_MIB * byteLength) / 1048576 + DECODE_MS_PER_SECOND * (Number.isFinite(seconds) ? seconds : 0);
 }
 
-// An answer that comes after the limit is not looked at.
-function withinLimit(decoding, limitMs) {
-  let timer;
-  const expired = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(DAMAGED_MESSAGE)), limitMs);
-  });
-  return Promise.race([decoding, expired]).finally(() => clearTimeout(timer));
-}
-
 // decodeAudioData converts to its context's rate; a context at the file's own rate keeps
 // the rate, and the decoded channel count is the file's whatever the context's is. The
 // bytes' memory goes to the decoder.
 async function decodeAt(rate, bytes, limitMs) {
   const context = new OfflineAudioContext(2, 1, rate);
   try {
-    return await withinLimit(context.decodeAudioData(bytes.buffer), limitMs);
+    return await withinLimit(context.decodeAudioData(bytes.buffer), limitMs, DAMAGED_MESSAGE);
   } catch (error) {
     throw new Error(DAMAGED_MESSAGE, { cause: error });
   }

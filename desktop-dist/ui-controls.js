@@ -1,16 +1,12 @@
 // Themed menus for the key and threshold selects. The native select stays in the page,
 // invisible, as the one source of truth: other modules read and set it as before; its menu
 // mirrors it and writes a choice back into it with a change event.
+import { element } from './dom.js';
+
 const enhancedSelects = new Map();
 let selectUid = 0;
 
 const PLACEHOLDER = 'Bitte wählen';
-
-function element(tag, className) {
-  const node = document.createElement(tag);
-  node.className = className;
-  return node;
-}
 
 function selectedOption(select) {
   return select.selectedOptions[0] ?? select.options[select.selectedIndex] ?? null;
