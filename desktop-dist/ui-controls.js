@@ -20,9 +20,12 @@ function enabledOptions(state) {
   return optionButtons(state).filter((button) => !button.disabled);
 }
 
+// Runs every frame, so it writes only what changed: a new text node under a pressed label
+// would make the engine drop the click that the press began.
 function syncSelect(state) {
   const { select } = state;
-  state.valueLabel.textContent = selectedOption(select)?.text ?? PLACEHOLDER;
+  const label = selectedOption(select)?.text ?? PLACEHOLDER;
+  if (state.valueLabel.textContent !== label) state.valueLabel.textContent = label;
   state.button.disabled = select.disabled;
   state.shell.classList.toggle('disabled', select.disabled);
   for (const button of optionButtons(state)) {

@@ -90,6 +90,15 @@ forEachEngine('each select gets a themed menu after it, and stays the hidden sou
       ['button', 'option', '-48', '−48 dB · strikt', 'false'],
     ],
   });
+  // The menus follow their selects every frame; a label whose text stays keeps its text node,
+  // since a node replaced between a press on it and the release loses that click in WebKit.
+  const kept = await page.evaluate(async () => {
+    const label = document.querySelector('.brv-select-key .brv-select-value');
+    const before = label.firstChild;
+    for (let frame = 0; frame < 3; frame += 1) await new Promise(requestAnimationFrame);
+    return label.firstChild === before;
+  });
+  assert.equal(kept, true);
 });
 
 forEachEngine('by mouse: a choice sets the select and sends change; outside presses and the other menu close it', async (page) => {
