@@ -28,6 +28,7 @@ import { chooseKey, multiply, typeTempo } from './manual-edits.js';
 import { createMetronome } from './metronome.js';
 import { AUDIO_MIX_DEFAULT, METRONOME_MIX_DEFAULT, createPlayback } from './playback.js';
 import { createProcessingQueue } from './processing-queue.js';
+import { noticeRestart } from './restart-notice.js';
 import { WAIT_MESSAGE, admitFiles, canExport, createTrack, firstDecodedId, isBusy, tempoUsable } from './session.js';
 import { createStartEditing } from './start-redetection.js';
 import { symbol } from './symbol.js';
@@ -423,6 +424,7 @@ watchKeyMore();
 placeKeyInfo();
 updateMixUI(playback.mix(), metronomeEnabled);
 render();
+noticeRestart(window, toast);
 registerAgentTool(document.modelContext, () => tracks);
 
 // What the bar-segment overlay calls to preview loops; published last, once the page stands.

@@ -126,6 +126,8 @@ export const EN = new Map([
   ['Startpunkt neu erkannt und als Sample 0 gesetzt.', 'Start point detected again and set as Sample 0.'],
   ['WAV-Export wird vorbereitet …', 'Preparing WAV export …'],
   ['WAV exportiert. Bereit für deine DAW.', 'WAV exported. Ready for your DAW.'],
+  // The page loaded again after its process ended
+  ['Die Seite wurde nach einem Fehler neu gestartet. Bitte die Tracks erneut hinzufügen.', 'The page was restarted after an error. Please add the tracks again.'],
   // Editor
   ['BPM und Tonart für den Export festlegen', 'Set BPM and key for export'],
   ['Wiedergabe stoppen', 'Stop playback'],

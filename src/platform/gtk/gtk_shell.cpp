@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "core/app_address.h"
+#include "core/language.h"
 #include "core/preferred_languages.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/automation_hook.h"
 #include "platform/gtk/automation_pinch.h"
 #include "platform/gtk/pinch_forwarding.h"
 #include "platform/gtk/bridge_channel.h"
+#include "platform/gtk/page_restart.h"
 #include "platform/gtk/window_icon.h"
 
 namespace brv {
@@ -36,13 +38,23 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
-// navigator.languages follows the desktop's language rather than the web engine's default.
-void prefer_desktop_languages(WebKitWebContext* context) {
-  auto languages = preferred_languages([](const char* name) -> std::optional<std::string> {
+std::vector<std::string> desktop_languages() {
+  return preferred_languages([](const char* name) -> std::optional<std::string> {
     const char* value = g_getenv(name);
     if (!value) return std::nullopt;
     return std::string(value);
   });
+}
+
+// The page is German on a German desktop; the host's own texts in the window follow it.
+bool desktop_is_german() {
+  auto languages = desktop_languages();
+  return !languages.empty() && is_german_language(languages.front());
+}
+
+// navigator.languages follows the desktop's language rather than the web engine's default.
+void prefer_desktop_languages(WebKitWebContext* context) {
+  auto languages = desktop_languages();
   if (languages.empty()) return;
   std::vector<const char*> list;
   for (const auto& language : languages) list.push_back(language.c_str());
@@ -92,6 +104,8 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   WebKitSettings* view_settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_write_console_messages_to_stdout(view_settings, automation_);
+  recovery_.emplace(settings.page, desktop_is_german());
+  restart_page_when_its_process_ends(web_view_, *recovery_);
   forward_pinches_to_page(web_view_);
   if (automation_) accept_test_pinches(content_manager_, web_view_);
 

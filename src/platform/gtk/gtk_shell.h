@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "core/startup.h"
+#include "core/web_process_recovery.h"
 #include "platform/gtk/gtk_main_thread.h"
 #include "platform/gtk/gtk_update_platform.h"
 #include "platform/gtk/gtk_save_dialog.h"
@@ -44,6 +45,7 @@ class GtkShell final : public Shell {
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  std::optional<WebProcessRecovery> recovery_;
   GtkWindow* window_ = nullptr;
 };
 
