@@ -1,13 +1,14 @@
 // The real desktop host, started by WebKitWebDriver and driven over WebDriver.
 import { writeFile } from 'node:fs/promises';
 import { pollUntil } from './bounded.mjs';
+import { startGroup } from './child-process.mjs';
 import { hostEnvironment, requireHostBinary } from './host-environment.mjs';
 import { acquireHostSlot } from './host-slot.mjs';
 import { hostAppRoot, hostBinary } from './locations.mjs';
 import { callExpression } from './page-source.mjs';
 import { childRunning } from './process-tree.mjs';
-import { createSession } from './webdriver-client.mjs';
-import { startWebKitDriver } from './webkit-driver.mjs';
+import { WebDriverError, createSession } from './webdriver-client.mjs';
+import { freePort, startWebKitDriver } from './webkit-driver.mjs';
 import { mainWindowOf, turnWheel } from './x11-pointer.mjs';
 
 // The driver waits for the host without limit; these bound the start and each script.
@@ -15,12 +16,10 @@ const sessionTimeoutMs = 30_000;
 const scriptTimeoutMs = 120_000;
 const pageLoadTimeoutMs = 30_000;
 
+const timeouts = { script: scriptTimeoutMs, pageLoad: pageLoadTimeoutMs, implicit: 0 };
+
 function capabilitiesFor(binary) {
-  return {
-    browserName: 'Brelvane',
-    'webkitgtk:browserOptions': { binary, args: ['--automation'] },
-    timeouts: { script: scriptTimeoutMs, pageLoad: pageLoadTimeoutMs, implicit: 0 },
-  };
+  return { browserName: 'Brelvane', 'webkitgtk:browserOptions': { binary, args: ['--automation'] }, timeouts };
 }
 
 // A page function runs in two steps: a synchronous script starts it and parks its outcome
@@ -182,6 +181,55 @@ export async function startHostEngine({ binary = hostBinary, extraEnv = {} } = {
     };
   } catch (error) {
     await driver?.stop();
+    await slot.release();
+    throw error;
+  }
+}
+
+// The host started by the test itself, with its inspector server open, and WebKitWebDriver
+// attached to it. WebKitWebDriver deletes a session whose page's web process ended; the host
+// lives on, and attach() opens a new session on the same window.
+export async function startAttachedHost() {
+  await requireHostBinary();
+  const address = `127.0.0.1:${await freePort()}`;
+  const env = { ...hostEnvironment(), WEBKIT_INSPECTOR_SERVER: address };
+  const slot = await acquireHostSlot();
+  let host = null;
+  let driver = null;
+  try {
+    host = await startGroup(hostBinary, ['--automation'], env);
+    driver = await startWebKitDriver(env, [`--target=${address}`]);
+    const described = () => `--- driver output ---\n${driver.output()}\n--- host output ---\n${host.output()}`;
+    // The driver refuses a session until the host's inspector server listens.
+    const session = () =>
+      pollUntil(
+        async () => {
+          if (host.status()) throw new Error(`the host ended with ${JSON.stringify(host.status())}\n${described()}`);
+          try {
+            return await createSession(driver.baseUrl, { timeouts }, sessionTimeoutMs);
+          } catch (error) {
+            if (error instanceof WebDriverError && error.error === 'session not created') return null;
+            throw error;
+          }
+        },
+        { timeoutMs: sessionTimeoutMs, what: `a WebDriver session on the host at ${address}` },
+      );
+    return {
+      pid: host.pid,
+      attach: async () => new HostPage(await session(), host.pid),
+      output: described,
+      async close() {
+        try {
+          await driver.stop();
+          await host.stop();
+        } finally {
+          await slot.release();
+        }
+      },
+    };
+  } catch (error) {
+    await driver?.stop();
+    await host?.stop();
     await slot.release();
     throw error;
   }

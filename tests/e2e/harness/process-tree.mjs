@@ -1,5 +1,7 @@
-// Finds a process's children through /proc, to learn which pid the driver gave the host.
+// Finds a process's children through /proc, to learn which pid the driver gave the host and
+// which the host gave its web process.
 import { readdir, readFile, realpath } from 'node:fs/promises';
+import path from 'node:path';
 
 async function parentOf(pid) {
   const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
@@ -28,6 +30,15 @@ export async function childRunning(pid, executable) {
   const wanted = await realpath(executable);
   for (const child of await childrenOf(pid)) {
     if ((await ifStillRunning(() => realpath(`/proc/${child}/exe`))) === wanted) return child;
+  }
+  return null;
+}
+
+// The child whose executable has this file name ("WebKitWebProcess"), wherever it is installed.
+export async function childNamed(pid, name) {
+  for (const child of await childrenOf(pid)) {
+    const executable = await ifStillRunning(() => realpath(`/proc/${child}/exe`));
+    if (executable && path.basename(executable) === name) return child;
   }
   return null;
 }

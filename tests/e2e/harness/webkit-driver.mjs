@@ -1,4 +1,5 @@
-// Runs WebKitWebDriver on a free loopback port for the length of one test file.
+// Runs WebKitWebDriver on a free loopback port for the length of one test file; extraArgs
+// are the driver's own options ("--target=<address:port>" to attach to a running host).
 import net from 'node:net';
 import { pollUntil } from './bounded.mjs';
 import { startGroup } from './child-process.mjs';
@@ -6,7 +7,7 @@ import { driverStatus } from './webdriver-client.mjs';
 
 const readyTimeoutMs = 10_000;
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
     server.once('error', reject);
@@ -22,9 +23,9 @@ function isRefused(error) {
   return false;
 }
 
-export async function startWebKitDriver(env) {
+export async function startWebKitDriver(env, extraArgs = []) {
   const port = await freePort();
-  const driver = await startGroup('WebKitWebDriver', [`--port=${port}`], env);
+  const driver = await startGroup('WebKitWebDriver', [`--port=${port}`, ...extraArgs], env);
   const baseUrl = `http://127.0.0.1:${port}/`;
   try {
     await pollUntil(
