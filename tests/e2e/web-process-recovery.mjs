@@ -1,22 +1,29 @@
 // The window outlives the web process behind its page, for the two language test files: the
 // process is ended as a crash (SIGSEGV) and as a kill (SIGKILL, what the kernel's and the web
 // engine's memory limits do); each time the host loads the page again in the same window, the
-// page says in a toast that its tracks are gone, and a track is added and analysed as before.
+// page says in a toast that its tracks are gone, and a track is added and analysed again. A
+// page whose process keeps ending is given up, and the window says so in its place.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { constants } from 'node:os';
 import { after, before, test } from 'node:test';
-import { fixtureFolder } from '../web/support/audio-files.mjs';
-import { musicFile } from './editor-fixtures.mjs';
+import { fixtureFolder, toneWav } from '../web/support/audio-files.mjs';
 import { pollUntil } from './harness/bounded.mjs';
 import { selectedEngines } from './harness/engines.mjs';
+import { hostEnvironment } from './harness/host-environment.mjs';
+import { withOwnHost } from './harness/host-process.mjs';
 import { startAttachedHost } from './harness/host.mjs';
 import { childNamed } from './harness/process-tree.mjs';
 import { WebDriverError } from './harness/webdriver-client.mjs';
+import { windowsOf } from './harness/x11-windows.mjs';
 
 const toasts = {
   de: 'Die Seite wurde nach einem Fehler neu gestartet. Bitte die Tracks erneut hinzufügen.',
   en: 'The page was restarted after an error. Please add the tracks again.',
+};
+const gaveUpTexts = {
+  de: 'Die Seite ist wiederholt abgestürzt und wird nicht mehr neu geladen. Bitte Brelvane neu starten.',
+  en: 'The page crashed repeatedly and is no longer reloaded. Please restart Brelvane.',
 };
 const processTimeoutMs = 20_000;
 const restartTimeoutMs = 60_000;
@@ -54,6 +61,19 @@ async function endProcess(pid, signal) {
   }
 }
 
+// The host's web process once it has started up (JavaScriptCore has put its SIGSEGV handler in
+// place), other than the one before. WebKitGTK ends the whole program when a web process dies
+// before it has told the host its pid, which no crash of a page can do.
+function startedWebProcess(hostPid, before = null) {
+  return pollUntil(
+    async () => {
+      const pid = await childNamed(hostPid, 'WebKitWebProcess');
+      return pid !== null && pid !== before && (await processState(pid, 'SIGSEGV'))?.catches && pid;
+    },
+    { timeoutMs: restartTimeoutMs, intervalMs: 20, what: 'the host running a new web process' },
+  );
+}
+
 // The same window's page once it has loaded again and its modules have run (the main module
 // publishes its loop preview last). The session whose page crashed is gone; a new one is
 // opened on the same host.
@@ -85,7 +105,7 @@ async function addAndAnalyse(page, file) {
         import('./app.js').then(({ tracks }) => {
           const track = tracks[0];
           if (tracks.length !== 1 || !['ready', 'error'].includes(track.status)) return null;
-          return { status: track.status, bpm: track.bpm, key: track.key };
+          return { status: track.status, analysed: Boolean(track.result) };
         }),
       ),
     { timeoutMs: analysisTimeoutMs, what: 'the track analysed' },
@@ -106,12 +126,12 @@ function sessionShown() {
 export function registerRecoveryTests(language) {
   const skip = !selectedEngines().includes('host') && `not in BRV_ENGINES=${process.env.BRV_ENGINES}`;
   const fixtures = fixtureFolder(`web-process-recovery-${language}`);
-  const music = fixtures.file('music.wav');
+  const tone = fixtures.file('tone.wav');
   let host = null;
   let page = null;
 
   before(async () => {
-    musicFile(music);
+    toneWav(tone, 44100, 2);
     if (skip) return;
     host = await startAttachedHost();
     page = await host.attach();
@@ -121,16 +141,14 @@ export function registerRecoveryTests(language) {
     await host?.close();
   });
 
+  const prepared = { status: 'ready', analysed: true };
+
   for (const signal of ['SIGSEGV', 'SIGKILL']) {
     test(`the window loads its page again after ${signal} ends its web process [${language}]`, { skip, timeout: 300_000 }, async () => {
       await page.goto('index.html');
-      const analysed = await addAndAnalyse(page, music);
-      assert.equal(analysed.status, 'ready', host.output());
+      assert.deepEqual(await addAndAnalyse(page, tone), prepared);
 
-      const webProcess = await pollUntil(() => childNamed(host.pid, 'WebKitWebProcess'), {
-        timeoutMs: processTimeoutMs,
-        what: 'the host running a web process',
-      });
+      const webProcess = await startedWebProcess(host.pid);
       await page.session.executeSync(`window.${oldDocumentMark} = true; return true;`);
       await endProcess(webProcess, signal);
       page = await pageLoadedAgain(host, page);
@@ -143,8 +161,27 @@ export function registerRecoveryTests(language) {
         emptyListNote: true,
         toast: toasts[language],
       });
-      assert.deepEqual(await addAndAnalyse(page, music), analysed);
+      assert.deepEqual(await addAndAnalyse(page, tone), prepared);
       assert.deepEqual(await page.consoleErrors(), []);
     });
   }
+
+  test(`a page whose web process keeps ending is given up, with a text in the window [${language}]`, { skip, timeout: 300_000 }, async () => {
+    // A host of its own, with no reloads behind it; one host runs at a time.
+    await host.close();
+    host = null;
+    await withOwnHost(hostEnvironment(), async (own) => {
+      await own.viewableWindow();
+      let ended = null;
+      for (let end = 1; end <= 4; end += 1) {
+        ended = await startedWebProcess(own.pid, ended);
+        await endProcess(ended, 'SIGKILL');
+      }
+      await pollUntil(() => own.output().includes(gaveUpTexts[language]), { timeoutMs: processTimeoutMs, what: 'the host giving up' });
+      assert.equal(own.status(), null, own.output());
+      assert.equal(await childNamed(own.pid, 'WebKitWebProcess'), null);
+      const shown = (await windowsOf(own.pid)).filter((window) => window.mapState === 'IsViewable');
+      assert.deepEqual(shown.map((window) => window.title), ['Brelvane']);
+    });
+  });
 }

@@ -18,6 +18,7 @@ export async function startOwnHost(env, args = []) {
   return {
     pid: host.pid,
     status: host.status,
+    output: host.output,
     stop: host.stop,
     async exit() {
       const status = await withTimeout(host.exited, exitTimeoutMs, `host exit (${described()})`);
