@@ -1,4 +1,5 @@
-// The real desktop host, started by WebKitWebDriver and driven over WebDriver.
+// The real desktop host driven over WebDriver: started by WebKitWebDriver, or started here
+// with WebKitWebDriver attached to it.
 import { writeFile } from 'node:fs/promises';
 import { pollUntil } from './bounded.mjs';
 import { startGroup } from './child-process.mjs';
@@ -204,7 +205,7 @@ export async function startAttachedHost() {
     const session = () =>
       pollUntil(
         async () => {
-          if (host.status()) throw new Error(`the host ended with ${JSON.stringify(host.status())}\n${described()}`);
+          if (host.status()) throw new Error(`the host ended with ${JSON.stringify(host.status())}`);
           try {
             return await createSession(driver.baseUrl, { timeouts }, sessionTimeoutMs);
           } catch (error) {
@@ -213,7 +214,9 @@ export async function startAttachedHost() {
           }
         },
         { timeoutMs: sessionTimeoutMs, what: `a WebDriver session on the host at ${address}` },
-      );
+      ).catch((error) => {
+        throw new Error(`${error.message}\n${described()}`, { cause: error });
+      });
     return {
       pid: host.pid,
       attach: async () => new HostPage(await session(), host.pid),
