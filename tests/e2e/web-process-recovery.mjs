@@ -1,6 +1,6 @@
 // The window outlives the web process behind its page, for the two language test files: the
-// process is ended as a crash (SIGSEGV) and as a kill (SIGKILL, what the kernel's and the web
-// engine's memory limits do); each time the host loads the page again in the same window, the
+// process is ended as a crash (SIGSEGV) and as a kill (SIGKILL, as the kernel's out-of-memory
+// killer does); each time the host loads the page again in the same window, the
 // page says in a toast that its tracks are gone, and a track is added and analysed again. A
 // page whose process keeps ending is given up, and the window says so in its place.
 import assert from 'node:assert/strict';
@@ -63,7 +63,7 @@ async function endProcess(pid, signal) {
 
 // The host's web process once it has started up (JavaScriptCore has put its SIGSEGV handler in
 // place), other than the one before. WebKitGTK ends the whole program when a web process dies
-// before it has told the host its pid, which no crash of a page can do.
+// before it has told the host its pid, which is before any page runs in it.
 function startedWebProcess(hostPid, before = null) {
   return pollUntil(
     async () => {
