@@ -22,9 +22,10 @@ function isRefused(error) {
   return false;
 }
 
-export async function startWebKitDriver(env) {
+// The host that the driver starts inherits its working folder, cwd.
+export async function startWebKitDriver(env, cwd = undefined) {
   const port = await freePort();
-  const driver = await startGroup('WebKitWebDriver', [`--port=${port}`], env);
+  const driver = await startGroup('WebKitWebDriver', [`--port=${port}`], env, cwd);
   const baseUrl = `http://127.0.0.1:${port}/`;
   try {
     await pollUntil(
