@@ -45,8 +45,9 @@ class ReplacementFile {
   bool renamed_ = false;
 };
 
-// Streams body into target, a path without links; nothing on success, else the failure's text (the system's
-// message and " (os error <n>)", or the body's own read failure).
+// Streams body into target, a path whose links were resolved when it was chosen; nothing on
+// success, else the failure's text (the system's message and " (os error <n>)", or the
+// body's own read failure).
 std::optional<std::string> write_file_replacing(const std::filesystem::path& target, ByteSource& body);
 
 }  // namespace brv
