@@ -4,11 +4,15 @@
 // host for an update check. In an ordinary browser (no page bridge) it does nothing.
 //
 // Saves run one at a time: the host remembers one chosen path for all of them, so a second
-// export waits for the first one's dialog and write. Its bytes are read at once, though,
+// export waits for the first one's dialog and write. Its Blob is taken at once, though,
 // since the export action revokes the address later. The success text is this module's:
 // it appears only once the file is written. A taken-over click() answers the save's
 // promise, so that the export action can tell that the save is under way here. A name
 // that ends neither in .wav nor in .zip is refused by the host with its own text.
+//
+// The bytes go to the host straight from the export's Blob, part by part, so that a large
+// export is never held whole in the page: the module keeps the Blob behind each object
+// address the page makes (an address not yet revoked keeps its Blob alive anyway).
 
 import { toastOn } from './toast.js';
 
@@ -32,6 +36,7 @@ function extensionOf(name) {
 // page: the window (or a fake of it in tests): brvI18n, document, fetch, console and the timers.
 export function createNativeSave(invoke, page) {
   let lastSave = Promise.resolve();
+  const blobs = new Map();
 
   function language() {
     return page.brvI18n?.language === 'de' ? 'de' : 'en';
@@ -51,8 +56,11 @@ export function createNativeSave(invoke, page) {
     toastOn(page, message);
   }
 
-  // Settles as data, so that a failed read waits for its turn like any other outcome.
+  // The export's Blob: the one behind the address when the page made it, else fetched
+  // (an address made elsewhere). Settles as data, so that a failed read waits for its turn
+  // like any other outcome.
   async function readExport(href) {
+    if (blobs.has(href)) return { blob: blobs.get(href) };
     try {
       const response = await page.fetch(href);
       if (!response.ok) {
@@ -61,7 +69,7 @@ export function createNativeSave(invoke, page) {
           `Could not read export data (${response.status}).`,
         ));
       }
-      return { bytes: new Uint8Array(await response.arrayBuffer()) };
+      return { blob: await response.blob() };
     } catch (error) {
       return { error };
     }
@@ -76,7 +84,7 @@ export function createNativeSave(invoke, page) {
         toast(localized('Export abgebrochen.', 'Export canceled.'));
         return;
       }
-      await invoke('write_pending_export', read.bytes);
+      await invoke('write_pending_export', read.blob);
       toast(extension === 'zip'
         ? localized('ZIP exportiert.', 'ZIP exported.')
         : localized(`WAV exportiert: ${name}`, `WAV exported: ${name}`));
@@ -102,6 +110,19 @@ export function createNativeSave(invoke, page) {
     invoke('check_for_update', { language: language() }).catch((error) => page.console.warn('Update check failed', error));
   }
 
+  function rememberObjectUrls(urlApi) {
+    const { createObjectURL, revokeObjectURL } = urlApi;
+    urlApi.createObjectURL = (object) => {
+      const address = createObjectURL.call(urlApi, object);
+      if (object instanceof Blob) blobs.set(address, object);
+      return address;
+    };
+    urlApi.revokeObjectURL = (address) => {
+      blobs.delete(String(address));
+      return revokeObjectURL.call(urlApi, address);
+    };
+  }
+
   // Only scripted click() calls pass through here; the user's own clicks on links do not.
   function takeOverDownloads(anchorPrototype) {
     const originalClick = anchorPrototype.click;
@@ -111,12 +132,13 @@ export function createNativeSave(invoke, page) {
     };
   }
 
-  return { language, localized, nativeError, toast, saveDownload, checkForUpdate, takeOverDownloads };
+  return { language, localized, nativeError, toast, saveDownload, checkForUpdate, rememberObjectUrls, takeOverDownloads };
 }
 
 const invoke = globalThis.window ? shellInvoke(window) : null;
 if (invoke) {
   const nativeSave = createNativeSave(invoke, window);
   nativeSave.checkForUpdate();
+  nativeSave.rememberObjectUrls(URL);
   nativeSave.takeOverDownloads(HTMLAnchorElement.prototype);
 }

@@ -5,7 +5,9 @@
 #include "core/command_arguments.h"
 #include "core/export_texts.h"
 #include "core/language.h"
+#include "core/os_error_text.h"
 #include "core/replacing_file_write.h"
+#include "core/save_location.h"
 
 namespace brv {
 namespace {
@@ -34,7 +36,7 @@ BridgeAnswer choose_export_path(const BridgeCall& call, SaveDialog& dialog, Pend
   auto filter = export_filter(extension, texts);
   if (!filter) return failure(texts.unsupported_extension);
 
-  SaveDialogAnswer answer = dialog.ask({std::string(texts.dialog_title), std::move(default_name), std::move(*filter)});
+  SaveDialogAnswer answer = dialog.ask({std::string(texts.dialog_title), dialog_file_name(default_name), std::move(*filter)});
   try {
     switch (answer.kind) {
       case SaveDialogAnswer::Kind::Cancelled:
@@ -43,11 +45,13 @@ BridgeAnswer choose_export_path(const BridgeCall& call, SaveDialog& dialog, Pend
       case SaveDialogAnswer::Kind::NotAFile:
         return BridgeAnswer::failure(answer.error);
       case SaveDialogAnswer::Kind::Chosen:
-        state.replace(std::move(answer.path));
+        state.replace(resolved_save_path(std::move(answer.path)));
         return BridgeAnswer::success(true);
     }
   } catch (const ExportPathLockError&) {
     return failure(texts.lock_failed);
+  } catch (const std::filesystem::filesystem_error& error) {
+    return BridgeAnswer::failure(os_error_text(error.code()));
   }
   return BridgeAnswer::failure("unknown save dialog answer");
 }

@@ -9,7 +9,9 @@
 namespace brv {
 
 // {defaultName, extension, language} → true (a path was chosen and is remembered), false
-// (cancelled), or an error text. Blocks its thread while the dialog is open.
+// (cancelled), or an error text. Blocks its thread while the dialog is open. The dialog gets
+// defaultName without its folders, and the chosen path is remembered with its links
+// resolved, so that the write goes where the user looked.
 BridgeAnswer choose_export_path(const BridgeCall& call, SaveDialog& dialog, PendingExportPath& state);
 
 // Raw body → null once the file is written, or an error text. Takes the remembered path,

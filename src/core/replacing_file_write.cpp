@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/os_error_text.h"
+
 namespace brv {
 namespace {
 
@@ -19,19 +21,26 @@ constexpr std::size_t kChunkBytes = 1 << 20;
 
 [[noreturn]] void throw_errno() { throw std::system_error(errno, std::system_category()); }
 
-std::string os_error_text(const std::error_code& code) {
-  return code.message() + " (os error " + std::to_string(code.value()) + ")";
-}
-
 std::filesystem::path folder_of(const std::filesystem::path& target) {
   return target.has_parent_path() ? target.parent_path() : ".";
 }
 
-void write_replacing(std::filesystem::path target, ByteSource& body) {
-  // A chosen symbolic link keeps pointing where it pointed; the file it names is replaced.
-  if (std::filesystem::is_symlink(target)) target = std::filesystem::canonical(target);
+// Opens folder one part at a time; a part that is a symbolic link fails (ENOTDIR).
+UniqueFd open_folder_without_links(const std::filesystem::path& folder) {
+  UniqueFd current(::open(folder.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!current) throw_errno();
+  for (const auto& part : folder.relative_path()) {
+    if (part.empty()) continue;
+    UniqueFd next(::openat(current.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) throw_errno();
+    current = std::move(next);
+  }
+  return current;
+}
+
+void write_replacing(const std::filesystem::path& target, ByteSource& body) {
   ReplacementFile temporary(target, ".brv-export-");
-  temporary.take_mode_of(target);
+  temporary.keep_target_mode();
   std::vector<std::uint8_t> chunk(kChunkBytes);
   while (std::size_t count = body.read(chunk)) temporary.write_all(std::span(chunk).first(count));
   temporary.replace_target();
@@ -39,21 +48,23 @@ void write_replacing(std::filesystem::path target, ByteSource& body) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(const std::filesystem::path& target, const std::string& prefix) : target_(target) {
+ReplacementFile::ReplacementFile(const std::filesystem::path& target, const std::string& prefix)
+    : folder_(open_folder_without_links(folder_of(target))), target_name_(target.filename()) {
   std::random_device random;
   while (true) {
     char suffix[9];
     std::snprintf(suffix, sizeof suffix, "%08x", random());
-    path_ = folder_of(target_) / (prefix + suffix + ".tmp");
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
+    name_ = prefix + suffix + ".tmp";
+    fd_ = ::openat(folder_.get(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) break;
     if (errno != EEXIST) throw_errno();
   }
+  path_ = folder_of(target) / name_;
 }
 
 ReplacementFile::~ReplacementFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!renamed_) ::unlink(path_.c_str());
+  if (!renamed_) ::unlinkat(folder_.get(), name_.c_str(), 0);
 }
 
 void ReplacementFile::write_all(std::span<const std::uint8_t> bytes) {
@@ -66,9 +77,10 @@ void ReplacementFile::write_all(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void ReplacementFile::take_mode_of(const std::filesystem::path& source) {
+void ReplacementFile::keep_target_mode() {
   struct stat existing {};
-  if (::stat(source.c_str(), &existing) != 0) return;
+  if (::fstatat(folder_.get(), target_name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISREG(existing.st_mode)) return;
   if (::fchmod(fd_, existing.st_mode & 07777) != 0) throw_errno();
 }
 
@@ -76,7 +88,7 @@ void ReplacementFile::replace_target() {
   if (::fsync(fd_) != 0) throw_errno();
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0) throw_errno();
-  if (::rename(path_.c_str(), target_.c_str()) != 0) throw_errno();
+  if (::renameat(folder_.get(), name_.c_str(), folder_.get(), target_name_.c_str()) != 0) throw_errno();
   renamed_ = true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Writes a file so that a failure never costs the file that was there: the bytes go to a
 // temporary file beside the target, which is flushed to the disk and then renamed over the
-// target. On failure the temporary file is removed and the target is as it was.
+// target. On failure the temporary file is removed and the target is as it was. No symbolic
+// link is followed on the way: the target's folders are opened one by one without following
+// links, and the rename replaces a link at the target instead of writing through it, so a
+// link put in the way after the path was chosen cannot send the bytes elsewhere.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "core/byte_source.h"
+#include "core/unique_fd.h"
 
 namespace brv {
 
@@ -25,22 +29,25 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   void write_all(std::span<const std::uint8_t> bytes);
-  // Gives the file the permissions of source, when source exists.
-  void take_mode_of(const std::filesystem::path& source);
+  // Gives the file the permissions of the file it will replace, when that is a regular file.
+  void keep_target_mode();
   // Flushes the bytes to the disk and renames the file over the target, so the target is
   // never replaced by a file whose contents a crash could still lose.
   void replace_target();
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  std::filesystem::path target_;
+  UniqueFd folder_;
+  std::string target_name_;
+  std::string name_;
   std::filesystem::path path_;
   int fd_ = -1;
   bool renamed_ = false;
 };
 
-// Streams body into target; nothing on success, else the failure's text (the system's
-// message and " (os error <n>)", or the body's own read failure).
+// Streams body into target, a path whose links were resolved when it was chosen; nothing on
+// success, else the failure's text (the system's message and " (os error <n>)", or the
+// body's own read failure).
 std::optional<std::string> write_file_replacing(const std::filesystem::path& target, ByteSource& body);
 
 }  // namespace brv

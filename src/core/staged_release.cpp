@@ -53,7 +53,7 @@ void StagedRelease::write(std::span<const std::byte> bytes) {
 void StagedRelease::install() {
   if (!std::filesystem::exists(program_)) throw std::runtime_error("could not read the program's permissions " + program_.string());
   explained("could not replace the program " + program_.string(), [this] {
-    file_.take_mode_of(program_);
+    file_.keep_target_mode();
     file_.replace_target();
   });
   explained("could not flush the program's folder " + program_.parent_path().string(),

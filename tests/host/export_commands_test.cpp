@@ -87,12 +87,12 @@ TEST(ChooseExportPath, RefusesOtherExtensionsInThePagesLanguageWithoutADialog) {
   }
 }
 
-TEST(ChooseExportPath, PassesTheSuggestedNameUnchanged) {
+TEST(ChooseExportPath, SuggestsTheNameWithoutItsFolders) {
   FakeSaveDialog dialog;
   PendingExportPath state;
-  choose_export_path(choose_call(choose_args("en", "wav", " Grüße/../x .WAV ")), dialog, state);
+  choose_export_path(choose_call(choose_args("en", "wav", " Grüße/../../x .WAV ")), dialog, state);
   ASSERT_EQ(dialog.asked().size(), 1u);
-  EXPECT_EQ(dialog.asked()[0].suggested_name, " Grüße/../x .WAV ");
+  EXPECT_EQ(dialog.asked()[0].suggested_name, "x .WAV ");
 }
 
 struct ArgumentCase {
@@ -227,6 +227,50 @@ TEST_F(ExportRoad, AFailedWriteAnswersTheSystemsTextAndForgetsThePath) {
   choose(chosen(folder.path() / "no such folder" / "x.wav"));
   EXPECT_EQ(call(write_call("RIFF")).envelope(), (Json{{"error", "No such file or directory (os error 2)"}}));
   EXPECT_EQ(call(write_call("RIFF")).envelope(), (Json{{"error", "No export path selected."}}));
+}
+
+TEST_F(ExportRoad, AChosenLinkLeadsToItsTargetAndStaysALink) {
+  std::filesystem::create_directory(folder.path() / "real");
+  std::ofstream(folder.path() / "real" / "file.wav") << "old";
+  std::filesystem::create_symlink("real/file.wav", folder.path() / "link.wav");
+  choose(chosen(folder.path() / "link.wav"));
+  EXPECT_EQ(call(write_call("new")).envelope(), (Json{{"ok", nullptr}}));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.wav"));
+  EXPECT_EQ(contents_of(folder.path() / "real" / "file.wav"), "new");
+}
+
+// A link put in place of the chosen file, or of its folder, after the dialog answered.
+TEST_F(ExportRoad, ALinkThatAppearsAfterTheChoiceIsNeverFollowed) {
+  auto outside = folder.path() / "outside";
+  std::filesystem::create_directory(outside);
+  std::ofstream(outside / "victim.wav") << "not yours";
+  struct Case {
+    const char* what;
+    std::filesystem::path chosen;
+    std::filesystem::path swapped;  // becomes a link to the outside (file or folder)
+    std::filesystem::path link_target;
+    Json answer;
+  };
+  const Case cases[] = {
+      {"file", folder.path() / "chosen.wav", folder.path() / "chosen.wav", outside / "victim.wav", {{"ok", nullptr}}},
+      {"folder", folder.path() / "inner" / "victim.wav", folder.path() / "inner", outside,
+       {{"error", "Not a directory (os error 20)"}}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(c.chosen.parent_path());
+    std::ofstream(c.chosen) << "chosen";
+    EXPECT_EQ(choose(chosen(c.chosen)).envelope(), (Json{{"ok", true}})) << c.what;
+    std::filesystem::remove_all(c.swapped);
+    std::filesystem::create_symlink(c.link_target, c.swapped);
+    EXPECT_EQ(call(write_call("written")).envelope(), c.answer) << c.what;
+    EXPECT_EQ(contents_of(outside / "victim.wav"), "not yours") << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1) << c.what << ": nothing else outside";
+    if (c.answer.contains("ok")) {
+      EXPECT_FALSE(std::filesystem::is_symlink(c.chosen)) << c.what << ": the link is replaced by the file";
+      EXPECT_EQ(contents_of(c.chosen), "written") << c.what;
+    }
+    std::filesystem::remove(c.swapped);
+  }
 }
 
 TEST(ExportCommandRouting, TheExportCommandsPassTheAuthorityAndOtherNamesKeepTheirAnswers) {

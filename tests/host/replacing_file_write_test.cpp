@@ -87,15 +87,21 @@ TEST(ReplacingFileWrite, AReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(contents_of(target), "new");
 }
 
-TEST(ReplacingFileWrite, AChosenSymbolicLinkStaysALinkToTheReplacedFile) {
+TEST(ReplacingFileWrite, ALinkAtTheTargetIsReplacedAndLendsItNoPermissions) {
   ScratchFolder folder;
-  std::filesystem::create_directory(folder.path() / "real");
-  std::ofstream(folder.path() / "real" / "file.wav") << "old";
-  std::filesystem::create_symlink("real/file.wav", folder.path() / "link.wav");
+  std::ofstream(folder.path() / "elsewhere.wav") << "old";
+  ASSERT_EQ(::chmod((folder.path() / "elsewhere.wav").c_str(), 0604), 0);
+  std::filesystem::create_symlink("elsewhere.wav", folder.path() / "link.wav");
   auto body = bytes_of("new");
   ASSERT_EQ(write_file_replacing(folder.path() / "link.wav", body), std::nullopt);
-  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.wav"));
-  EXPECT_EQ(contents_of(folder.path() / "real" / "file.wav"), "new");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / "link.wav"));
+  EXPECT_EQ(contents_of(folder.path() / "link.wav"), "new");
+  EXPECT_EQ(contents_of(folder.path() / "elsewhere.wav"), "old");
+  struct stat written {};
+  ASSERT_EQ(::stat((folder.path() / "link.wav").c_str(), &written), 0);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(written.st_mode & 07777, 0666u & ~mask);
 }
 
 TEST(ReplacingFileWrite, AFullDiskAnswersTheSystemsTextAndKeepsTheEarlierFile) {

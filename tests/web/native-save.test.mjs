@@ -39,7 +39,7 @@ function fakePage({ language = 'de', toastElement = true, answers = {} } = {}) {
     fetch: async (href) => {
       const blob = BLOBS[href];
       if (!blob) throw new TypeError('Load failed');
-      return { ok: blob.ok, status: blob.status, arrayBuffer: async () => new Uint8Array(blob.bytes).buffer };
+      return { ok: blob.ok, status: blob.status, blob: async () => new Blob([new Uint8Array(blob.bytes)]) };
     },
     setTimeout: (fn, ms) => timers.started.push({ fn, ms }),
     clearTimeout: (id) => timers.cleared.push(id),
@@ -49,13 +49,16 @@ function fakePage({ language = 'de', toastElement = true, answers = {} } = {}) {
     },
   };
   const invoke = (command, args) => {
-    calls.push({ command, args: args instanceof Uint8Array ? [...args] : args });
+    calls.push({ command, args });
     const answer = answers[command];
     if (answer instanceof Error || typeof answer === 'string') return Promise.reject(answer);
     if (answer?.promise) return answer.promise;
     return Promise.resolve(answer);
   };
-  return { page, invoke, calls, toasts, logged, element, timers };
+  // The calls so far, each Blob argument as the list of its bytes.
+  const callsRead = () =>
+    Promise.all(calls.map(async ({ command, args }) => ({ command, args: args instanceof Blob ? [...new Uint8Array(await args.arrayBuffer())] : args })));
+  return { page, invoke, calls, callsRead, toasts, logged, element, timers };
 }
 
 const anchor = (download, href) => ({ download, href });
@@ -99,7 +102,7 @@ test('the host texts of the write are German on a German page, and other texts p
 test('an upper-case extension is sent lower-cased, while the name keeps its case', async () => {
   const fake = fakePage({ language: 'en', answers: { choose_export_path: true } });
   await createNativeSave(fake.invoke, fake.page).saveDownload(anchor('Take.WAV', 'blob:brv://app/wav'));
-  assert.deepEqual(fake.calls, [
+  assert.deepEqual(await fake.callsRead(), [
     { command: 'choose_export_path', args: { defaultName: 'Take.WAV', extension: 'wav', language: 'en' } },
     { command: 'write_pending_export', args: [82, 73, 70, 70] },
   ]);
@@ -128,7 +131,7 @@ test('saves run one at a time: the second dialog opens only after the first writ
   assert.deepEqual(fake.toasts, [], 'no success text before the write has ended');
   firstWrite.resolve(null);
   await Promise.all([first, second]);
-  assert.deepEqual(fake.calls.map((call) => [call.command, call.args.defaultName ?? call.args]), [
+  assert.deepEqual((await fake.callsRead()).map((call) => [call.command, call.args.defaultName ?? call.args]), [
     ['choose_export_path', 'first.wav'],
     ['write_pending_export', [82, 73, 70, 70]],
     ['choose_export_path', 'BRV-Session.zip'],
@@ -144,6 +147,32 @@ test('a failed save does not hold up the next one', async () => {
   const second = save.saveDownload(anchor('b.wav', 'blob:brv://app/wav'));
   await Promise.all([first, second]);
   assert.deepEqual(fake.toasts, ['Export failed: Could not read export data (404).', 'Export failed: dialog broke']);
+});
+
+test('an export from an address the page made is sent from its Blob, also once the address is revoked', async () => {
+  const fake = fakePage({ language: 'en', answers: { choose_export_path: true, write_pending_export: null } });
+  const made = [];
+  const urlApi = {
+    createObjectURL: (object) => {
+      made.push(object);
+      return `blob:brv://app/made-${made.length}`;
+    },
+    revokeObjectURL: (address) => made.push(`revoked ${address}`),
+  };
+  const save = createNativeSave(fake.invoke, fake.page);
+  save.rememberObjectUrls(urlApi);
+  const blob = new Blob([new Uint8Array([1, 2, 3])]);
+  const address = urlApi.createObjectURL(blob);
+  const saving = save.saveDownload(anchor('made.wav', address));
+  urlApi.revokeObjectURL(address);
+  await saving;
+  assert.equal(fake.calls[1].args, blob, 'the Blob itself goes to the host, unread');
+  assert.deepEqual(made, [blob, 'revoked blob:brv://app/made-1']);
+  assert.deepEqual(fake.toasts, ['WAV exported: made.wav']);
+
+  const afterRevoke = save.saveDownload(anchor('late.wav', address));
+  await afterRevoke;
+  assert.equal(fake.toasts.at(-1), 'Export failed: Load failed', 'a revoked address is forgotten and read like any other');
 });
 
 test('each toast shows for 5.5 s and cancels only the earlier hide timer of this module', async () => {

@@ -1,8 +1,9 @@
 // The page bridge: window.__BRV_SHELL__.invoke(command, args) reaches the host's commands.
-// A JSON argument object travels through the web view's message channel; bytes travel as the
-// raw body of POSTs to the app's own scheme, since bytes inside a message arrive broken. The
-// bytes go in parts of a few MiB, each sent once the host has read the one before: the host
-// then holds little more than one part at a time, however large the export.
+// A JSON argument object travels through the web view's message channel; bytes (a typed
+// array, an ArrayBuffer or a Blob) travel as the raw body of POSTs to the app's own scheme,
+// since bytes inside a message arrive broken. The bytes go in parts of a few MiB, each sent
+// once the host has read the one before: neither the host nor, for a Blob, the page then
+// holds more than a part or two at a time, however large the export.
 // Either way the host answers {"ok": value} or {"error": text}; an error rejects with the
 // plain text, not an Error object.
 (() => {
@@ -16,22 +17,43 @@
     return envelope.ok;
   }
 
+  // Parts of a view are views of it. Parts of a Blob are read one at a time, the next one
+  // while the last is sent, and never the whole Blob; a Blob itself as a request body to the
+  // app's scheme would take the web process down. A part read from the Blob is let go as
+  // soon as its request is sent (the request holds its own copy): transferring it to nothing
+  // frees it at once, where the collector might keep every part of a large export.
+  function partsOf(args) {
+    if (args instanceof Blob) {
+      return {
+        size: args.size,
+        read: (start) => args.slice(start, start + RAW_PART_BYTES).arrayBuffer(),
+        sent: (part) => part.transfer?.(0),
+      };
+    }
+    const view = args instanceof ArrayBuffer ? new Uint8Array(args) : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    return { size: view.length, read: async (start) => view.subarray(start, start + RAW_PART_BYTES), sent: () => {} };
+  }
+
   // The host answers each part but the last with {"next": true} once it has read it, and
   // the command's answer to the part that is open when the command ends.
   async function invokeWithBytes(command, args) {
-    const bytes = args instanceof ArrayBuffer ? new Uint8Array(args) : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    const parts = partsOf(args);
     const call = crypto.randomUUID();
+    let reading = parts.read(0);
     for (let part = 0, offset = 0; ; part += 1, offset += RAW_PART_BYTES) {
-      const last = offset + RAW_PART_BYTES >= bytes.length;
+      const last = offset + RAW_PART_BYTES >= parts.size;
       const address = `${RAW_CALL_ADDRESS}${encodeURIComponent(command)}?call=${call}&part=${part}${last ? '&last' : ''}`;
-      const response = await fetch(address, { method: 'POST', body: bytes.subarray(offset, offset + RAW_PART_BYTES) });
-      const envelope = await response.json();
+      const body = await reading;
+      if (!last) reading = parts.read(offset + RAW_PART_BYTES);
+      const answered = fetch(address, { method: 'POST', body });
+      parts.sent(body);
+      const envelope = await (await answered).json();
       if (!envelope.next) return unpack(envelope);
     }
   }
 
   async function invoke(command, args) {
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return invokeWithBytes(command, args);
+    if (args instanceof Blob || args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return invokeWithBytes(command, args);
     const reply = await channel.postMessage(JSON.stringify({ command, args: args === undefined ? {} : args }));
     return unpack(JSON.parse(reply));
   }

@@ -16,8 +16,9 @@ function signalGroup(pid, signal) {
   }
 }
 
-export async function startGroup(command, args, env) {
-  const child = spawn(command, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+// cwd: the working folder, the caller's when not given.
+export async function startGroup(command, args, env, cwd = undefined) {
+  const child = spawn(command, args, { env, cwd, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
   const output = collectOutput(child);
   let status = null;
   const exited = new Promise((resolve) => {

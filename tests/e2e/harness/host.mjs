@@ -156,14 +156,15 @@ async function startSession(driver, binary) {
   }
 }
 
-// binary and extraEnv let a test run another copy of the host, or set its test settings.
-export async function startHostEngine({ binary = hostBinary, extraEnv = {} } = {}) {
+// binary and extraEnv let a test run another copy of the host, or set its test settings;
+// cwd, its working folder (the folder its save dialog opens in).
+export async function startHostEngine({ binary = hostBinary, extraEnv = {}, cwd = undefined } = {}) {
   await requireHostBinary();
   const env = { ...hostEnvironment(), ...extraEnv };
   const slot = await acquireHostSlot();
   let driver = null;
   try {
-    driver = await startWebKitDriver(env);
+    driver = await startWebKitDriver(env, { cwd });
     const { session, hostPid } = await startSession(driver, binary);
     const page = new HostPage(session, hostPid);
     return {
@@ -199,7 +200,7 @@ export async function startAttachedHost() {
   let driver = null;
   try {
     host = await startGroup(hostBinary, ['--automation'], env);
-    driver = await startWebKitDriver(env, [`--target=${address}`]);
+    driver = await startWebKitDriver(env, { extraArgs: [`--target=${address}`] });
     const described = () => `--- driver output ---\n${driver.output()}\n--- host output ---\n${host.output()}`;
     // The driver refuses a session until the host's inspector server listens.
     const session = () =>

@@ -23,9 +23,10 @@ function isRefused(error) {
   return false;
 }
 
-export async function startWebKitDriver(env, extraArgs = []) {
+// The host that the driver starts inherits its working folder, cwd.
+export async function startWebKitDriver(env, { extraArgs = [], cwd = undefined } = {}) {
   const port = await freePort();
-  const driver = await startGroup('WebKitWebDriver', [`--port=${port}`, ...extraArgs], env);
+  const driver = await startGroup('WebKitWebDriver', [`--port=${port}`, ...extraArgs], env, cwd);
   const baseUrl = `http://127.0.0.1:${port}/`;
   try {
     await pollUntil(
