@@ -10,7 +10,7 @@
 // promise, so that the export action can tell that the save is under way here. A name
 // that ends neither in .wav nor in .zip is refused by the host with its own text.
 
-import { toastOn } from './toast.js';
+import { toastOn, userName } from './toast.js';
 
 // The fixed texts of write_pending_export, which answers in English only.
 const GERMAN_HOST_TEXTS = new Map([
@@ -79,7 +79,7 @@ export function createNativeSave(invoke, page) {
       await invoke('write_pending_export', read.bytes);
       toast(extension === 'zip'
         ? localized('ZIP exportiert.', 'ZIP exported.')
-        : localized(`WAV exportiert: ${name}`, `WAV exported: ${name}`));
+        : [localized('WAV exportiert: ', 'WAV exported: '), userName(name)]);
     } catch (error) {
       page.console.error('Native export failed', error);
       toast(`${localized('Export fehlgeschlagen: ', 'Export failed: ')}${nativeError(error)}`);
