@@ -1,11 +1,11 @@
 // The real desktop host, started by WebKitWebDriver and driven over WebDriver.
-import { writeFile } from 'node:fs/promises';
 import { pollUntil } from './bounded.mjs';
 import { hostEnvironment, requireHostBinary } from './host-environment.mjs';
 import { acquireHostSlot } from './host-slot.mjs';
 import { hostAppRoot, hostBinary } from './locations.mjs';
 import { callExpression } from './page-source.mjs';
 import { childRunning } from './process-tree.mjs';
+import { writeResultFile } from './result-files.mjs';
 import { createSession } from './webdriver-client.mjs';
 import { startWebKitDriver } from './webkit-driver.mjs';
 import { mainWindowOf, turnWheel } from './x11-pointer.mjs';
@@ -129,7 +129,7 @@ class HostPage {
   }
 
   async screenshot(file) {
-    await writeFile(file, await this.session.screenshot());
+    await writeResultFile(file, await this.session.screenshot());
   }
 
   async consoleErrors() {
