@@ -67,9 +67,13 @@ export function trackMetaLine(buffer, format) {
   return `${minutesAndSeconds(buffer.duration)} · ${(buffer.sampleRate / 1000).toFixed(1)} kHz · ${channels} · ${format}`;
 }
 
-// What trimming to Sample 0 takes off the front.
+// What trimming to Sample 0 takes off the front, in ms with two decimals.
+export function trimMs(start, sampleRate) {
+  return ((start / sampleRate) * 1000).toFixed(2);
+}
+
 export function trimText(start, sampleRate) {
-  return `${((start / sampleRate) * 1000).toFixed(2)} ms entfernt`;
+  return `${trimMs(start, sampleRate)} ms entfernt`;
 }
 
 export function gainReadout(value) {

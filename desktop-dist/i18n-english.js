@@ -189,6 +189,17 @@ export const EN = new Map([
   ['Update konnte nicht installiert werden', 'Update could not be installed'],
   ['Update-Prüfung fehlgeschlagen', 'Update check failed'],
   ['Update-Prüfung konnte nicht gestartet werden', 'Update check could not be started'],
+  // The playback's give-up when the audio output never starts.
+  ['Die Audioausgabe reagiert nicht.', 'The audio output is not responding.'],
+  // The failure toasts whose failure has an empty message, as they stand without the blank
+  // after the colon; and the size refusal's message, which stands apart from the file name.
+  ['Wiedergabe nicht möglich:', 'Playback failed:'],
+  ['Export fehlgeschlagen:', 'Export failed:'],
+  ['maximal 250 MB pro Track.', 'maximum 250 MB per track.'],
+  // The German halves of texts whose writers choose the language themselves: the host
+  // bridge's success before the file name, the key meter's title before its status.
+  ['WAV exportiert:', 'WAV exported:'],
+  ['Tonart', 'Key'],
 ]);
 
 // Each rule matches a whole text; `english` builds the English from the match and may pass

@@ -14,7 +14,7 @@
 // export is never held whole in the page: the module keeps the Blob behind each object
 // address the page makes (an address not yet revoked keeps its Blob alive anyway).
 
-import { toastOn } from './toast.js';
+import { toastOn, userName } from './toast.js';
 
 // The fixed texts of write_pending_export, which answers in English only.
 const GERMAN_HOST_TEXTS = new Map([
@@ -87,7 +87,7 @@ export function createNativeSave(invoke, page) {
       await invoke('write_pending_export', read.blob);
       toast(extension === 'zip'
         ? localized('ZIP exportiert.', 'ZIP exported.')
-        : localized(`WAV exportiert: ${name}`, `WAV exported: ${name}`));
+        : [localized('WAV exportiert: ', 'WAV exported: '), userName(name)]);
     } catch (error) {
       page.console.error('Native export failed', error);
       toast(`${localized('Export fehlgeschlagen: ', 'Export failed: ')}${nativeError(error)}`);

@@ -7,12 +7,13 @@
 // current() and select(track) for the selection, decode(track, tracks) (the decoding step),
 // analyze and analyzeKeyFinder (the worker clients), resample(samples, rate) (to
 // 44,100 Hz), render(), updateList(), stop() for playback, note(text) for the analysis
-// note of the selected track, toast(text), and ensureLoopRange(track), which is asked only
-// for a track whose loop is on.
+// note of the selected track, toast(message) (a text or parts, toast.js), and
+// ensureLoopRange(track), which is asked only for a track whose loop is on.
 import { errorText } from './analysis-clients.js';
 import { monoSignal } from './analysis-input.js';
 import { keepLoopAtTempo, roundTempo } from './manual-edits.js';
 import { mergeKeyAnalysis, normalizeKey } from './tonal-analysis.js';
+import { nameAndMessage } from './toast.js';
 import { channelsOf } from './track-decoding.js';
 
 export const REQUEUED_MESSAGE = 'Wartet auf erneute Analyse';
@@ -68,7 +69,7 @@ export function createProcessingQueue(page) {
     track.status = 'error';
     track.message = message;
     page.render();
-    page.toast(`${track.file.name}: ${message}`);
+    page.toast(nameAndMessage(track.file.name, message));
   }
 
   async function prepare(track, token) {

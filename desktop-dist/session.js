@@ -1,6 +1,7 @@
 // The session's rules, without DOM: the Track record as the intake creates it, the intake's
 // three tests, the export test, the memory budget and the selection after a removal.
 import { AUDIO_EXTENSION } from './audio.js';
+import { nameAndMessage } from './toast.js';
 
 const MAX_TRACKS = 12;
 export const MAX_FILE_BYTES = 262144000; // 250 × 1024 × 1024, the "250 MB" of the message
@@ -14,10 +15,7 @@ export const SESSION_FULL_MESSAGE = 'Bis zu 12 Tracks pro Session.';
 export const MEMORY_MESSAGE = 'Session-Speicher voll. Exportiere und entferne zuerst andere Tracks.';
 export const WAITING_MESSAGE = 'Wartet auf Analyse';
 export const WAIT_MESSAGE = 'Bitte warte, bis die Analyse abgeschlossen ist.';
-
-function sizeMessage(name) {
-  return `${name}: maximal 250 MB pro Track.`;
-}
+export const SIZE_MESSAGE = 'maximal 250 MB pro Track.';
 
 export function createTrack(file, id) {
   return {
@@ -39,7 +37,8 @@ export function createTrack(file, id) {
 }
 
 // The files of one choice or one drop that pass name, size and count, in that order, and
-// the refusal messages in the order they arose. A full session stops the look at the rest.
+// the refusals' toast messages in the order they arose. A full session stops the look at
+// the rest.
 export function admitFiles(files, trackCount) {
   const admitted = [];
   const messages = [];
@@ -47,7 +46,7 @@ export function admitFiles(files, trackCount) {
     if (!AUDIO_EXTENSION.test(file.name)) {
       messages.push(FORMAT_MESSAGE);
     } else if (file.size > MAX_FILE_BYTES) {
-      messages.push(sizeMessage(file.name));
+      messages.push(nameAndMessage(file.name, SIZE_MESSAGE));
     } else if (trackCount + admitted.length >= MAX_TRACKS) {
       messages.push(SESSION_FULL_MESSAGE);
       break;

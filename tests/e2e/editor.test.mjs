@@ -2,7 +2,6 @@
 // export lines, zoom and height at their limits with their resets, and the waveform canvas.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { fixtureFolder } from '../web/support/audio-files.mjs';
@@ -147,7 +146,6 @@ forEachEngine('a ready track: technical line, Sample 0 line, export name after t
   assert.deepEqual(state.disabled, { bpm: false, key: false, half: false, double: false, reanalyze: false, remove: false, metronome: false, export: false, play: false });
   assert.deepEqual([state.zoom, state.gain, state.legend], [['0', '1×'], ['1', '1×'], ['0.000 s', '9.000 s']]);
   assert.match(state.sliderLength, /^\d+(\.\d+)?px$/);
-  mkdirSync(resultsDir, { recursive: true });
   await page.screenshot(path.join(resultsDir, `editor-ready-${page.engine}.png`));
 
   await page.evaluate(input, 'bpm', '120');

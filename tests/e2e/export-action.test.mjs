@@ -188,6 +188,30 @@ forEachEngine('the export buttons give encodeWav of each ready track, with headr
   assert.deepEqual(await page.consoleErrors(), []);
 });
 
+// The target DAW stored by the profile menu reaches the file: Logic Pro reads no acid
+// chunk, so a session for it has none; REAPER's files carry the chunk and its name.
+forEachEngine('the stored export profile reaches the file: a logic session without acid, a reaper WAV named in ICMT', async (page) => {
+  const cases = [
+    { profile: 'logic', button: 'export-all', wavs: (download) => readZip(decode(download.bytes)).locals.map((local) => local.data), ids: ['fmt ', 'LIST', 'data'] },
+    { profile: 'reaper', button: 'export', wavs: (download) => [decode(download.bytes)], ids: ['fmt ', 'acid', 'LIST', 'data'] },
+  ];
+  for (const { profile, button, wavs, ids } of cases) {
+    await page.goto('index.html');
+    await page.evaluate((value) => localStorage.setItem('brv-export-profile', value), profile);
+    await page.goto('index.html');
+    assert.equal(await page.evaluate(() => window.__brvExportProfile.get()), profile);
+    await page.evaluate(answerAnalyses, [analysed]);
+    await page.evaluate(captureDownloads);
+    await page.setInputFiles('#files', [tones[0].file]);
+    await pollUntil(() => page.evaluate(allReady, 1), { timeoutMs: READY_MS, what: `the track ready for ${profile}` });
+    const [wav] = wavs(await exportThrough(page, button));
+    const chunks = readWav(wav);
+    assert.deepEqual(chunks.chunks.map((chunk) => chunk.id), ids, profile);
+    assert.match(readInfo(chunks.chunk('LIST').body).entries.ICMT.text, new RegExp(`^DAW=${profile}; BPM=${tempoText(analysed.bpm)}; `), profile);
+  }
+  assert.deepEqual(await page.consoleErrors(), []);
+});
+
 forEachEngine('a float file with one infinite sample decodes intact and exports its sound at −6 dBFS', async (page) => {
   await page.goto('index.html');
   await page.evaluate(answerAnalyses, [analysed]);

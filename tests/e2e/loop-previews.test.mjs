@@ -128,8 +128,19 @@ forEachEngine('a click on a bar segment loops and marks it; a second click stops
   assert.deepEqual(await page.consoleErrors(), []);
 });
 
+// Page function: whether the key details panel is open, as the panel and its button say,
+// and whether the button shows.
+function keyMoreSeen() {
+  const info = document.getElementById('key-info');
+  return { open: !document.getElementById('key-more').hidden, expanded: info.getAttribute('aria-expanded'), button: !info.hidden };
+}
+
+const OPEN = { open: true, expanded: 'true', button: true };
+const CLOSED = { open: false, expanded: 'false', button: true };
+
 forEachEngine('the key details of a ready track: next keys, harmonic keys, notes and tuning, opened by the info button', async (page) => {
-  await readyTrack(page, music);
+  // The re-analysis at the end is held, so that the track stays busy.
+  await readyTrack(page, music, [RESULT, null]);
   await page.click('#key-info');
   const details = await page.evaluate(() => {
     const $ = (id) => document.getElementById(id);
@@ -152,9 +163,31 @@ forEachEngine('the key details of a ready track: next keys, harmonic keys, notes
     tuning: '431 Hz',
   });
   await page.screenshot(path.join(resultsDir, `loop-previews-key-details-${page.engine}.png`));
+  // A press inside keeps it open; a second click on the button closes it.
+  await page.click('#key-more');
+  assert.deepEqual(await page.evaluate(keyMoreSeen), OPEN, 'after a press inside');
+  await page.click('#key-info');
+  assert.deepEqual(await page.evaluate(keyMoreSeen), CLOSED, 'after a second click on the button');
+  // Escape closes it, and with the panel closed changes nothing.
+  await page.click('#key-info');
+  await page.press('Escape');
+  assert.deepEqual(await page.evaluate(keyMoreSeen), CLOSED, 'after Escape');
+  await page.press('Escape');
+  assert.deepEqual(await page.evaluate(keyMoreSeen), CLOSED, 'after Escape with the panel closed');
   // A press outside closes it.
+  await page.click('#key-info');
   await page.click('#track-name');
-  assert.equal(await page.evaluate(() => document.getElementById('key-more').hidden), true);
+  assert.deepEqual(await page.evaluate(keyMoreSeen), CLOSED, 'after a press outside');
+  // A track that becomes busy offers no details: the re-analysis, started from the
+  // keyboard so that no press lands outside, hides the button and closes the panel.
+  await page.click('#key-info');
+  await page.evaluate(() => document.getElementById('reanalyze').focus());
+  await page.press('Enter');
+  await pollUntil(() => page.evaluate(() => import('./app.js').then(({ current }) => current().status !== 'ready')), {
+    timeoutMs: 5_000,
+    what: 'the track busy again',
+  });
+  assert.deepEqual(await page.evaluate(keyMoreSeen), { open: false, expanded: 'false', button: false }, 'while the track is busy');
   assert.deepEqual(await page.consoleErrors(), []);
 });
 

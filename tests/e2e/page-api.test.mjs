@@ -1,7 +1,7 @@
 // The common page API behaves alike in both engines, so that a page test written once
 // means the same thing in each.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { forEachEngine } from './harness/engines.mjs';
@@ -64,7 +64,6 @@ forEachEngine('setInputFiles hands the files to a file input', async (page) => {
 
 forEachEngine('screenshot writes a PNG of the 1440 × 840 view', async (page) => {
   await page.goto(probePage);
-  await mkdir(resultsDir, { recursive: true });
   const file = path.join(resultsDir, `probe-page-${page.engine}.png`);
   await page.screenshot(file);
   assert.deepEqual(pngSize(await readFile(file)), viewport);

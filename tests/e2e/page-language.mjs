@@ -13,10 +13,13 @@ const fixtures = fixtureFolder('page-language');
 // Names the layer would translate if it looked at them: "Klick" is an entry.
 const goodName = 'Klick · Take.wav';
 const badName = 'Klick.wav';
+// A name of the shape of a split export button's title, which a rule would rewrite.
+const titleLikeName = 'Loop für Mia · Take.wav';
 
 before(() => {
   toneWav(fixtures.file(goodName), 44100, 2);
   writeFileSync(fixtures.file(badName), Buffer.alloc(4096, 7));
+  writeFileSync(fixtures.file(titleLikeName), Buffer.alloc(4096, 7));
 });
 after(() => fixtures.remove());
 
@@ -45,17 +48,19 @@ function pageTexts() {
   });
 }
 
+// Adds the files and waits until the session's tracks are all ready or failed.
 async function addTracks(page, files) {
+  const count = (await page.evaluate(() => import('./app.js').then(({ tracks }) => tracks.length))) + files.length;
   await page.setInputFiles('#files', files);
   return pollUntil(
     () =>
-      page.evaluate(() =>
+      page.evaluate((count) =>
         import('./app.js').then(({ tracks }) => {
-          const settled = tracks.length === 2 && tracks.every((track) => track.status === 'ready' || track.status === 'error');
+          const settled = tracks.length === count && tracks.every((track) => track.status === 'ready' || track.status === 'error');
           return settled && tracks.map((track) => ({ name: track.file.name, status: track.status }));
         }),
-      ),
-    { timeoutMs: 120_000, what: 'both tracks prepared' },
+      count),
+    { timeoutMs: 120_000, what: `${count} tracks prepared` },
   );
 }
 
@@ -99,6 +104,7 @@ const expected = {
       title: 'Klick',
       note: 'Key is ambiguous. Check BPM.',
     },
+    titleLikeToast: `${titleLikeName}: Audio format not recognized. Select a valid WAV, FLAC, OGG, M4A, AAC or MP3 file.`,
   },
   de: {
     statics: {
@@ -122,6 +128,7 @@ const expected = {
       title: 'Klick',
       note: 'Tonart nicht eindeutig BPM prüfen',
     },
+    titleLikeToast: `${titleLikeName}: Audioformat nicht erkannt. Bitte eine gültige WAV, FLAC, OGG, M4A, AAC oder MP3 auswählen.`,
   },
 };
 
@@ -155,6 +162,10 @@ export function registerLanguageTests(language) {
     assert.deepEqual(await page.evaluate(trackTexts), expected[language].tracks);
     if (language === 'en') assert.deepEqual((await page.evaluate(pageTexts)).german, []);
     await page.screenshot(path.join(resultsDir, `page-language-${language}-${page.engine}.png`));
+
+    // The failure toast names the file as it is and translates its message alone.
+    await addTracks(page, [fixtures.file(titleLikeName)]);
+    assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), expected[language].titleLikeToast);
 
     // A licence text is shown as it is, and at once: the longest one is 160 kB of English.
     await page.click('#about-button');

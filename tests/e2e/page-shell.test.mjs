@@ -1,7 +1,7 @@
 // The page shell in Chromium and in the host: the element contract, clean loading, the
 // window layout (with screenshots to look at), toasts, key spelling and the About box.
 import assert from 'node:assert/strict';
-import { mkdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
@@ -127,7 +127,6 @@ forEachEngine('every request of the page succeeds and the console shows no error
 // The window layout at the desktop size, measured; the screenshots are for looking at.
 forEachEngine('the window shows header, sidebar, editor and status bar at 1440 × 840', async (page) => {
   await openShell(page);
-  await mkdir(resultsDir, { recursive: true });
   const layout = await page.evaluate(async () => {
     await document.fonts.ready;
     const box = (selector) => {
@@ -307,7 +306,6 @@ const closings = {
 
 forEachEngine('the About box opens from the header and closes by button, backdrop and Escape', async (page) => {
   await openShell(page);
-  await mkdir(resultsDir, { recursive: true });
   for (const [way, close] of Object.entries(closings)) {
     await page.click('#about-button');
     assert.equal(await aboutOpen(page), true, `opened before closing by ${way}`);

@@ -100,6 +100,15 @@ test('every pattern rule, with its captured parts in place', () => {
   assert.deepEqual([...used].sort((a, b) => a - b), EN_PATTERNS.map((_, index) => index), 'a case for every rule');
 });
 
+test('a failure toast reads English with the failure\'s own message, with the output\'s give-up and with no message', () => {
+  const cases = [
+    ['Wiedergabe nicht möglich: Die Audioausgabe reagiert nicht.', 'Playback failed: The audio output is not responding.'],
+    ['Wiedergabe nicht möglich: ', 'Playback failed: '],
+    ['Export fehlgeschlagen: ', 'Export failed: '],
+  ];
+  for (const [german, english] of cases) assert.equal(translateText(german), english, german);
+});
+
 test('an earlier rule wins over a later one, an exact entry over every rule', () => {
   assert.equal(translateText('Sample 0 automatisch · 12.34 ms entfernt'), 'Sample 0 automatic · 12.34 ms removed');
   assert.equal(translateText('Track entfernen'), 'Remove track');

@@ -20,7 +20,8 @@ const BLOBS = {
 };
 
 // A fake page: toast element, blob fetch, timers and console, and a fake host whose answers
-// the test chooses per command (a value, an Error to reject with, or a deferred).
+// the test chooses per command (a value, an Error to reject with, or a deferred). A toast
+// is recorded as its text, with a name that the translation leaves alone in «».
 function fakePage({ language = 'de', toastElement = true, answers = {} } = {}) {
   const calls = [];
   const toasts = [];
@@ -32,10 +33,19 @@ function fakePage({ language = 'de', toastElement = true, answers = {} } = {}) {
     set textContent(value) {
       toasts.push(value);
     },
+    replaceChildren(...nodes) {
+      toasts.push(nodes.map((node) => (typeof node === 'string' ? node : node.translate === 'no' ? `«${node.textContent}»` : node.textContent)).join(''));
+    },
   };
+  const createElement = () => ({
+    textContent: '',
+    setAttribute(name, value) {
+      this[name] = value;
+    },
+  });
   const page = {
     brvI18n: language ? { language } : undefined,
-    document: { getElementById: (id) => (id === 'toast' && toastElement ? element : null) },
+    document: { getElementById: (id) => (id === 'toast' && toastElement ? element : null), createElement },
     fetch: async (href) => {
       const blob = BLOBS[href];
       if (!blob) throw new TypeError('Load failed');
@@ -65,8 +75,8 @@ const anchor = (download, href) => ({ download, href });
 
 test('the outcome of a save is told in the page language', async () => {
   const cases = [
-    { language: 'de', href: 'blob:brv://app/wav', name: 'Song_C Major_120BPM.wav', chosen: true, toast: 'WAV exportiert: Song_C Major_120BPM.wav' },
-    { language: 'en', href: 'blob:brv://app/wav', name: 'Song_C Major_120BPM.wav', chosen: true, toast: 'WAV exported: Song_C Major_120BPM.wav' },
+    { language: 'de', href: 'blob:brv://app/wav', name: 'Song_C Major_120BPM.wav', chosen: true, toast: 'WAV exportiert: «Song_C Major_120BPM.wav»' },
+    { language: 'en', href: 'blob:brv://app/wav', name: 'Song_C Major_120BPM.wav', chosen: true, toast: 'WAV exported: «Song_C Major_120BPM.wav»' },
     { language: 'de', href: 'blob:brv://app/zip', name: 'BRV-Session.zip', chosen: true, toast: 'ZIP exportiert.' },
     { language: 'en', href: 'blob:brv://app/zip', name: 'BRV-Session.zip', chosen: true, toast: 'ZIP exported.' },
     { language: 'de', href: 'blob:brv://app/zip', name: 'BRV-Session.zip', chosen: false, toast: 'Export abgebrochen.' },
@@ -106,7 +116,7 @@ test('an upper-case extension is sent lower-cased, while the name keeps its case
     { command: 'choose_export_path', args: { defaultName: 'Take.WAV', extension: 'wav', language: 'en' } },
     { command: 'write_pending_export', args: [82, 73, 70, 70] },
   ]);
-  assert.deepEqual(fake.toasts, ['WAV exported: Take.WAV']);
+  assert.deepEqual(fake.toasts, ['WAV exported: «Take.WAV»']);
 });
 
 test('without brvI18n the texts are English and "en" is sent; a name without a dot is its own extension', async () => {
@@ -137,7 +147,7 @@ test('saves run one at a time: the second dialog opens only after the first writ
     ['choose_export_path', 'BRV-Session.zip'],
     ['write_pending_export', [80, 75, 3, 4]],
   ]);
-  assert.deepEqual(fake.toasts, ['WAV exportiert: first.wav', 'ZIP exportiert.']);
+  assert.deepEqual(fake.toasts, ['WAV exportiert: «first.wav»', 'ZIP exportiert.']);
 });
 
 test('a failed save does not hold up the next one', async () => {

@@ -16,6 +16,7 @@ import {
   createProcessingQueue,
 } from '../../desktop-dist/processing-queue.js';
 import { WAITING_MESSAGE, createTrack } from '../../desktop-dist/session.js';
+import { userName } from '../../desktop-dist/toast.js';
 
 function audioBuffer(channels, sampleRate = 48000) {
   return { numberOfChannels: channels.length, length: channels[0].length, sampleRate, getChannelData: (c) => channels[c] };
@@ -208,7 +209,7 @@ for (const { name, entry: make, overrides, analysisFails, message } of failures)
     }
     await until(() => analysis.length === (analysisFails ? 2 : 1));
     assert.deepEqual([entry.status, entry.message], ['error', message]);
-    assert.deepEqual(page.toasts, [`${entry.file.name}: ${message}`]);
+    assert.deepEqual(page.toasts, [[userName(entry.file.name), ': ', message]]);
     assert.equal(entry.result, undefined);
     assert.deepEqual([entry.bpm, entry.key], [0, '']);
     assert.equal(next.status, 'analyzing', 'the next track is under way');

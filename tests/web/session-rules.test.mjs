@@ -8,12 +8,14 @@ import {
   MAX_FILE_BYTES,
   MEMORY_BUDGET_BYTES,
   SESSION_FULL_MESSAGE,
+  SIZE_MESSAGE,
   admitFiles,
   canExport,
   createTrack,
   firstDecodedId,
   fitsMemoryBudget,
 } from '../../desktop-dist/session.js';
+import { userName } from '../../desktop-dist/toast.js';
 
 test('accepted endings in any letter case, with the ending as the format label', () => {
   const cases = [
@@ -44,16 +46,18 @@ test('accepted endings in any letter case, with the ending as the format label',
 
 const file = (name, size = 1000) => ({ name, size });
 const names = (files) => files.map((entry) => entry.name);
+// The size refusal names the file apart from its message, which alone is translated.
+const tooLarge = (name) => [userName(name), ': ', SIZE_MESSAGE];
 
 test('intake: name, then size, then the count; a full session stops the look at the rest', () => {
   const cases = [
     ['accepted names', 0, [file('Loop.MP3'), file('take.Wave')], ['Loop.MP3', 'take.Wave'], []],
     ['refused names', 0, [file('notes.txt'), file('song.aiff'), file('ok.flac')], ['ok.flac'], [FORMAT_MESSAGE, FORMAT_MESSAGE]],
     ['exactly 250 MB', 0, [file('big.wav', MAX_FILE_BYTES)], ['big.wav'], []],
-    ['one byte more', 0, [file('big.wav', 262144001)], [], ['big.wav: maximal 250 MB pro Track.']],
+    ['one byte more', 0, [file('big.wav', 262144001)], [], [tooLarge('big.wav')]],
     ['11 + three', 11, [file('a.mp3'), file('b.mp3'), file('notes.txt')], ['a.mp3'], [SESSION_FULL_MESSAGE]],
     ['12 + a text file', 12, [file('notes.txt')], [], [FORMAT_MESSAGE]],
-    ['12 + an oversized file', 12, [file('big.wav', MAX_FILE_BYTES + 1)], [], ['big.wav: maximal 250 MB pro Track.']],
+    ['12 + an oversized file', 12, [file('big.wav', MAX_FILE_BYTES + 1)], [], [tooLarge('big.wav')]],
     ['12 + refusals first', 12, [file('x.doc'), file('a.wav'), file('y.doc')], [], [FORMAT_MESSAGE, SESSION_FULL_MESSAGE]],
     ['the same file twice', 0, [file('a.wav'), file('a.wav')], ['a.wav', 'a.wav'], []],
     ['nothing', 3, [], [], []],

@@ -22,3 +22,24 @@ test('each message replaces the one before and stays 5.5 s from its own call', a
     delete globalThis.document;
   }
 });
+
+// The translation layer leaves an element marked translate="no" alone and translates each
+// text node as a whole: so the name keeps its words, and the message beside it is a text
+// node of its own.
+test('a message in parts: the user\'s name in an element of its own, each text a node of its own', async () => {
+  const element = { children: null, classList: { add() {}, remove() {} }, replaceChildren: (...nodes) => (element.children = nodes) };
+  globalThis.document = {
+    getElementById: (id) => (id === 'toast' ? element : null),
+    createElement: (tag) => ({ tag, attributes: {}, setAttribute(name, value) { this.attributes[name] = value; } }),
+  };
+  mock.timers.enable({ apis: ['setTimeout'] });
+  try {
+    const { nameAndMessage, toast } = await import('../../desktop-dist/toast.js');
+    toast(nameAndMessage('Loop für Mia · Take.wav', 'Maximal 20 Minuten pro Track.'));
+    const shown = element.children.map((node) => (typeof node === 'string' ? node : { tag: node.tag, ...node.attributes, text: node.textContent }));
+    assert.deepEqual(shown, [{ tag: 'span', translate: 'no', text: 'Loop für Mia · Take.wav' }, ': ', 'Maximal 20 Minuten pro Track.']);
+  } finally {
+    mock.timers.reset();
+    delete globalThis.document;
+  }
+});

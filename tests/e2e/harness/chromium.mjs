@@ -1,10 +1,10 @@
 // Headless Chromium from the system's package, driven by playwright-core,
 // against the local static server.
-import { writeFile } from 'node:fs/promises';
 import { chromium } from 'playwright-core';
 import { withTimeout } from './bounded.mjs';
 import { viewport } from './locations.mjs';
 import { callExpression } from './page-source.mjs';
+import { writeResultFile } from './result-files.mjs';
 import { startStaticServer } from './static-server.mjs';
 import { chromiumLanguage } from './system-language.mjs';
 
@@ -88,7 +88,7 @@ class ChromiumPage {
   }
 
   async screenshot(file) {
-    await writeFile(file, await this.#page.screenshot());
+    await writeResultFile(file, await this.#page.screenshot());
   }
 
   async consoleErrors() {

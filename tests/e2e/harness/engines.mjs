@@ -6,8 +6,9 @@
 // wheel(selector, {notches, modifiers}) (mouse wheel notches over the element's centre,
 // negative away from the user, with modifier keys such as 'Control' or 'Shift' held),
 // setInputFiles(selector, paths),
-// screenshot(file) and consoleErrors(); paths are relative to the app root. The host's page
-// also carries its WebDriver session and hostPid for checks of the window and the process.
+// screenshot(file) (its folder made when missing) and consoleErrors(); paths are relative
+// to the app root. The host's page also carries its WebDriver session and hostPid for
+// checks of the window and the process.
 // Each engine starts once per test file, on its first test, and closes after the last.
 // BRV_ENGINES=chromium (or host, or chromium,host) limits a run to the named engines;
 // { engines: ['host'] } as third argument registers a test for the host only.

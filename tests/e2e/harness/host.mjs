@@ -1,6 +1,5 @@
 // The real desktop host driven over WebDriver: started by WebKitWebDriver, or started here
 // with WebKitWebDriver attached to it.
-import { writeFile } from 'node:fs/promises';
 import { pollUntil } from './bounded.mjs';
 import { startGroup } from './child-process.mjs';
 import { hostEnvironment, requireHostBinary } from './host-environment.mjs';
@@ -8,6 +7,7 @@ import { acquireHostSlot } from './host-slot.mjs';
 import { hostAppRoot, hostBinary } from './locations.mjs';
 import { callExpression } from './page-source.mjs';
 import { childRunning } from './process-tree.mjs';
+import { writeResultFile } from './result-files.mjs';
 import { WebDriverError, createSession } from './webdriver-client.mjs';
 import { freePort, startWebKitDriver } from './webkit-driver.mjs';
 import { mainWindowOf, turnWheel } from './x11-pointer.mjs';
@@ -129,7 +129,7 @@ class HostPage {
   }
 
   async screenshot(file) {
-    await writeFile(file, await this.session.screenshot());
+    await writeResultFile(file, await this.session.screenshot());
   }
 
   async consoleErrors() {
