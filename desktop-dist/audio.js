@@ -182,22 +182,14 @@ export function detectStart(channels, rate, db = -60) {
 // Tempo text
 
 // Every tempo written as text: two decimals, halves upward, without trailing zeros
-// (128, 99.5, 120.12). It rounds the number's shortest decimal form, the digits a user
-// typed: 120.005 gives 120.01, although the double nearest to it lies just below. An
-// analysed tempo's long binary fraction has no such tie in reach and rounds as its exact
-// value does. Halves go away from zero for a negative number, as for a positive one.
+// (128, 99.5, 120.12). toFixed rounds the exact binary value and takes the larger
+// neighbour on a tie, so 120.125 (exact) gives 120.13 while 120.005, stored as
+// 120.00499…, gives 120; scaling by 100 first would round the wrong number.
 export function tempoText(bpm) {
-  const value = Number(bpm);
-  if (!Number.isFinite(value)) return String(value);
-  const [, whole, fraction = '', exponent = '0'] = /^-?(\d+)(?:\.(\d+))?(?:e([+-]\d+))?$/.exec(String(value));
-  const digits = whole + fraction;
-  // The digits up to the hundredths, and the one after them that decides the rounding.
-  const cut = whole.length + Number(exponent) + 2;
-  const kept = cut > 0 ? BigInt(digits.slice(0, cut).padEnd(cut, '0')) : 0n;
-  const hundredths = kept + (cut >= 0 && digits[cut] >= '5' ? 1n : 0n);
-  const decimals = String(hundredths % 100n).padStart(2, '0').replace(/0+$/, '');
-  const sign = value < 0 && hundredths > 0n ? '-' : '';
-  return `${sign}${hundredths / 100n}${decimals ? `.${decimals}` : ''}`;
+  return Number(bpm)
+    .toFixed(2)
+    .replace(/(\.\d*?)0+$/, '$1')
+    .replace(/\.$/, '');
 }
 
 // ---------------------------------------------------------------------------------------
