@@ -178,7 +178,7 @@ test('an export from an address the page made is sent from its Blob, also once t
   await saving;
   assert.equal(fake.calls[1].args, blob, 'the Blob itself goes to the host, unread');
   assert.deepEqual(made, [blob, 'revoked blob:brv://app/made-1']);
-  assert.deepEqual(fake.toasts, ['WAV exported: made.wav']);
+  assert.deepEqual(fake.toasts, ['WAV exported: «made.wav»']);
 
   const afterRevoke = save.saveDownload(anchor('late.wav', address));
   await afterRevoke;
