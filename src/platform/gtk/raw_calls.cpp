@@ -86,7 +86,7 @@ void take_raw_call_part(WebKitURISchemeRequest* request, std::string_view addres
   shell.route({command, call->body}, [call, id = part->call, &shell, page = shell.page(), command](BridgeAnswer answer) {
     bool shown = shell.still_shown(page, command);
     if (call->open_part) {
-      // A part of a page that has gone was stopped by WebKit, which ignores its answer.
+      // Finished even when its page has gone, so that WebKit can close the request.
       answer_open_part(*call, answer.envelope());
       open_calls().erase(id);
     } else if (shown) {
