@@ -6,6 +6,7 @@ namespace brv {
 namespace {
 
 constexpr std::string_view kReplacementEscape = "\\ufffd";
+constexpr std::string_view kMalformed = "malformed bridge call";
 
 // The UTF-16 code unit of the escape \uXXXX at position, if there is one.
 std::optional<unsigned> unicode_escape_at(std::string_view json, std::size_t position) {
@@ -53,8 +54,22 @@ std::string replace_lone_surrogate_escapes(std::string_view json) {
   return repaired;
 }
 
-Json parse_bridge_message(std::string_view json) {
-  return Json::parse(replace_lone_surrogate_escapes(json), nullptr, false);
+std::variant<BridgeCall, std::string> read_bridge_message(std::string_view json) {
+  // The parser itself keeps its nesting on the heap; what lies deeper than the bound is
+  // dropped while parsing, so no deep value is ever built.
+  bool too_deep = false;
+  auto bounded = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+    bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxMessageDepth) too_deep = true;
+    return !too_deep;
+  };
+  Json message = Json::parse(replace_lone_surrogate_escapes(json), bounded, false);
+  if (too_deep) return std::string(kMalformed) + ": nested deeper than " + std::to_string(kMaxMessageDepth) + " levels";
+  if (!message.is_object()) return std::string(kMalformed);
+  auto command = message.find("command");
+  if (command == message.end() || !command->is_string()) return std::string(kMalformed);
+  auto args = message.find("args");
+  return BridgeCall{command->get<std::string>(), args == message.end() ? Json::object() : std::move(*args)};
 }
 
 }  // namespace brv

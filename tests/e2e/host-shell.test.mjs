@@ -183,6 +183,30 @@ forEachEngine('shell commands are refused by the ACL and unknown ones are not fo
   }
 }, hostOnly);
 
+// Nesting that deep once overran the host's stack while it copied the arguments; the host
+// refuses it while parsing, whatever the command, and goes on answering.
+const deeplyNestedCommands = ['automation_echo', 'check_for_update', 'no_such_command', 'window.set_title'];
+
+forEachEngine('a message nested 100,000 levels deep is refused and the next call is answered', async (page) => {
+  await page.goto(probePage);
+  const replies = await page.evaluate(async (commands) => {
+    const levels = 100_000;
+    const nests = { objects: ['{"a":', '}'], arrays: ['[', ']'] };
+    const replies = {};
+    for (const command of commands) {
+      for (const [kind, [open, close]] of Object.entries(nests)) {
+        const text = `{"command":${JSON.stringify(command)},"args":${open.repeat(levels)}1${close.repeat(levels)}}`;
+        replies[`${command} ${kind}`] = JSON.parse(await window.webkit.messageHandlers.brvInvoke.postMessage(text));
+      }
+    }
+    replies.next = await window.__BRV_SHELL__.invoke('automation_echo', { still: 'here' });
+    return replies;
+  }, deeplyNestedCommands);
+  const refused = { error: 'malformed bridge call: nested deeper than 256 levels' };
+  const expected = Object.fromEntries(deeplyNestedCommands.flatMap((command) => [[`${command} objects`, refused], [`${command} arrays`, refused]]));
+  assert.deepEqual(replies, { ...expected, next: { still: 'here' } });
+}, hostOnly);
+
 forEachEngine('a link with target _blank opens nothing and the page stays', async (page) => {
   await page.goto(probePage);
   const handles = await page.session.windowHandles();

@@ -7,6 +7,18 @@
 namespace brv {
 namespace {
 
+std::string message_with_args(const std::string& args) { return R"({"command":"automation_echo","args":)" + args + "}"; }
+
+// levels arrays or objects, one inside the other, around a number.
+std::string nested(std::size_t levels, bool objects) {
+  std::string text;
+  text.reserve(levels * 6 + 1);
+  for (std::size_t level = 0; level < levels; ++level) text += objects ? R"({"a":)" : "[";
+  text += "1";
+  text.append(levels, objects ? '}' : ']');
+  return text;
+}
+
 TEST(BridgeMessage, LoneSurrogateEscapesBecomeTheReplacementCharacter) {
   struct Case {
     const char* json;
@@ -21,14 +33,55 @@ TEST(BridgeMessage, LoneSurrogateEscapesBecomeTheReplacementCharacter) {
            Case{R"("\u00e4\n")", "\xC3\xA4\n"},
            Case{R"("x\ud800")", "x\xEF\xBF\xBD"},
        }) {
-    Json parsed = parse_bridge_message(std::string("{\"language\":") + json + "}");
-    ASSERT_TRUE(parsed.is_object()) << json;
-    EXPECT_EQ(parsed["language"], read) << json;
+    auto read_message = read_bridge_message(message_with_args(std::string("{\"language\":") + json + "}"));
+    ASSERT_TRUE(std::holds_alternative<BridgeCall>(read_message)) << json;
+    EXPECT_EQ(std::get<Json>(std::get<BridgeCall>(read_message).argument)["language"], read) << json;
   }
 }
 
-TEST(BridgeMessage, TextThatIsNoJsonStaysRefused) {
-  for (const char* text : {"", "{", R"({"a":"\ud800)", "\\"}) EXPECT_TRUE(parse_bridge_message(text).is_discarded()) << text;
+TEST(BridgeMessage, AMessageThatNamesNoCommandIsRefused) {
+  for (const char* text : {"", "{", R"({"command":"a","args":{"a":"\ud800)", "\\", "[]", R"({"args":{}})",
+                           R"({"command":1,"args":{}})"})
+    EXPECT_EQ(std::get<std::string>(read_bridge_message(text)), "malformed bridge call") << text;
+}
+
+TEST(BridgeMessage, MissingArgsAreAnEmptyObject) {
+  auto read_message = read_bridge_message(R"({"command":"check_for_update"})");
+  ASSERT_TRUE(std::holds_alternative<BridgeCall>(read_message));
+  EXPECT_EQ(std::get<BridgeCall>(read_message).command, "check_for_update");
+  EXPECT_EQ(std::get<Json>(std::get<BridgeCall>(read_message).argument), Json::object());
+}
+
+// Copying or printing a value recurses once per level: a page that chose the depth could
+// exhaust the host's stack, so nesting is bounded while parsing.
+TEST(BridgeMessage, NestingIsBoundedWhileParsing) {
+  const std::string too_deep = "malformed bridge call: nested deeper than 256 levels";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool read;
+  };
+  for (const auto& [name, text, read] : {
+           // The envelope is the first level.
+           Case{"objects up to the bound", message_with_args(nested(kMaxMessageDepth - 1, true)), true},
+           Case{"arrays up to the bound", message_with_args(nested(kMaxMessageDepth - 1, false)), true},
+           Case{"objects one level deeper", message_with_args(nested(kMaxMessageDepth, true)), false},
+           Case{"arrays one level deeper", message_with_args(nested(kMaxMessageDepth, false)), false},
+           Case{"100,000 levels of objects", message_with_args(nested(100'000, true)), false},
+           Case{"100,000 levels of arrays", message_with_args(nested(100'000, false)), false},
+           Case{"100,000 levels that never close", message_with_args(std::string(100'000, '[')), false},
+           Case{"100,000 levels before the command", R"({"args":)" + nested(100'000, false) + R"(,"command":"a"})", false},
+           Case{"brackets inside a string", message_with_args(R"({"text":")" + std::string(100'000, '[') + R"("})"), true},
+       }) {
+    auto read_message = read_bridge_message(text);
+    if (read) {
+      ASSERT_TRUE(std::holds_alternative<BridgeCall>(read_message)) << name;
+      EXPECT_EQ(std::get<Json>(std::get<BridgeCall>(read_message).argument).dump(), Json::parse(text)["args"].dump()) << name;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::string>(read_message)) << name;
+      EXPECT_EQ(std::get<std::string>(read_message), too_deep) << name;
+    }
+  }
 }
 
 TEST(SaveDialogFilter, TheGlobMatchesTheExtensionInAnyLetterCase) {

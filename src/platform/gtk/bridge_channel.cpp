@@ -10,30 +10,38 @@ namespace {
 
 constexpr const char* kChannelName = "brvInvoke";
 
-void reply_with(WebKitScriptMessageReply* reply, JSCContext* js, const BridgeAnswer& answer) {
+// The message's own JavaScript context is WebKit's, which WebKit lets go when it is idle;
+// an answer that came later held the last reference and destroyed the context's virtual
+// machine under WebKit. Answers are therefore made in a context of the host's own, which
+// lives as long as the process (the reply serialises the value at once).
+JSCContext* reply_context() {
+  static JSCContext* const context = jsc_context_new();
+  return context;
+}
+
+void reply_with(WebKitScriptMessageReply* reply, const BridgeAnswer& answer) {
   std::string json = answer.envelope().dump(-1, ' ', false, Json::error_handler_t::replace);
-  JSCValue* value = jsc_value_new_string(js, json.c_str());
+  JSCValue* value = jsc_value_new_string(reply_context(), json.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& shell = *static_cast<GtkShell*>(data);
-  JSCContext* js = jsc_value_get_context(message);
   gchar* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
-  Json parsed = parse_bridge_message(text ? text : "");
+  auto read = read_bridge_message(text ? text : "");
   g_free(text);
-  if (!parsed.is_object() || !parsed.contains("command") || !parsed["command"].is_string()) {
-    reply_with(reply, js, BridgeAnswer::failure("malformed bridge call"));
+  if (auto* refusal = std::get_if<std::string>(&read)) {
+    reply_with(reply, BridgeAnswer::failure(std::move(*refusal)));
     return TRUE;
   }
-  BridgeCall call{parsed["command"].get<std::string>(), parsed.value("args", Json::object())};
+  BridgeCall call = std::move(std::get<BridgeCall>(read));
+  std::string command = call.command;
+  // Answers arrive on the main thread, where the reply is taken and let go.
   webkit_script_message_reply_ref(reply);
-  g_object_ref(js);
-  shell.route(std::move(call), [reply, js](BridgeAnswer answer) {
-    reply_with(reply, js, answer);
+  shell.route(std::move(call), [reply, &shell, page = shell.page(), command](BridgeAnswer answer) {
+    if (shell.still_shown(page, command)) reply_with(reply, answer);
     webkit_script_message_reply_unref(reply);
-    g_object_unref(js);
   });
   return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
   }
   return FALSE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer page) {
+  if (event == WEBKIT_LOAD_COMMITTED) ++*static_cast<unsigned*>(page);
 }
 
 std::vector<std::string> desktop_languages() {
@@ -102,6 +107,7 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   // Without the view's own drop handling a dropped file is only a page event; the
   // navigation policy above keeps an unhandled drop from opening the file.
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), &page_);
   WebKitSettings* view_settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_write_console_messages_to_stdout(view_settings, automation_);
   recovery_.emplace(settings.page, desktop_is_german());
@@ -119,6 +125,12 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   webkit_web_view_load_uri(web_view_, page.c_str());
   gtk_widget_show_all(window);
   return std::nullopt;
+}
+
+bool GtkShell::still_shown(unsigned page, std::string_view command) const {
+  if (page == page_) return true;
+  std::cerr << "the answer to " << command << " is dropped: the page that asked has gone" << std::endl;
+  return false;
 }
 
 void GtkShell::present_window(const std::string& label) {

@@ -3,6 +3,8 @@
 // scheme serving the asset store, and the page bridge.
 #include <webkit2/webkit2.h>
 
+#include <string_view>
+
 #include "core/startup.h"
 #include "core/web_process_recovery.h"
 #include "platform/gtk/gtk_main_thread.h"
@@ -29,6 +31,12 @@ class GtkShell final : public Shell {
   const AppContext& context() const { return *context_; }
   void route(BridgeCall call, Responder respond) { router_(*context_, std::move(call), std::move(respond)); }
   WebKitWebView* web_view() const { return web_view_; }
+  // Counts the documents the view has shown: an answer goes only to the page that made
+  // the call.
+  unsigned page() const { return page_; }
+  // Whether page is still shown; otherwise the answer to its command is dropped, and
+  // standard error says so.
+  bool still_shown(unsigned page, std::string_view command) const;
   bool automation() const { return automation_; }
 
  private:
@@ -47,6 +55,7 @@ class GtkShell final : public Shell {
   WebKitWebView* web_view_ = nullptr;
   std::optional<WebProcessRecovery> recovery_;
   GtkWindow* window_ = nullptr;
+  unsigned page_ = 0;
 };
 
 }  // namespace brv

@@ -82,12 +82,17 @@ void take_raw_call_part(WebKitURISchemeRequest* request, std::string_view addres
   });
   if (part->part != 0) return;
 
-  shell.route({unescaped(part->command), call->body}, [call, id = part->call](BridgeAnswer answer) {
+  std::string command = unescaped(part->command);
+  shell.route({command, call->body}, [call, id = part->call, &shell, page = shell.page(), command](BridgeAnswer answer) {
+    bool shown = shell.still_shown(page, command);
     if (call->open_part) {
+      // Finished even when its page has gone, so that WebKit can close the request.
       answer_open_part(*call, answer.envelope());
       open_calls().erase(id);
-    } else {
+    } else if (shown) {
       call->early_answer = std::move(answer);
+    } else {
+      open_calls().erase(id);  // no further part will come to fetch it
     }
   });
 }
