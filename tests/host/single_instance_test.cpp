@@ -64,19 +64,7 @@ void send_raw(const std::filesystem::path& socket, const std::string& bytes) {
   EXPECT_EQ(recv(connection.get(), &answer, 1, 0), 0) << "a frame that is no hand-over is closed unanswered";
 }
 
-TEST(SingleInstance, LaterStartIsHandedToTheFirstOnItsMainThread) {
-  PrivateTempFolder folder;
-  FakeMainThread main;
-  Received received;
-  auto first = SingleInstance::claim(folder.settings(), kFirstStart, main, received.callback());
-  ASSERT_EQ(first.role(), Role::first) << first.problem();
-  auto later = later_start(folder.settings());
-  main.run_posted();
-  EXPECT_EQ(later.get(), Role::handed_over);
-  EXPECT_EQ(received.handovers, std::vector<Handover>{kLaterStart});
-}
-
-TEST(SingleInstance, ABusyMainThreadDoesNotHoldUpTheLaterStart) {
+TEST(SingleInstance, LaterStartIsHandedToTheFirstOnItsMainThreadWithoutWaitingWhileThatIsBusy) {
   PrivateTempFolder folder;
   FakeMainThread main;
   Received received;
