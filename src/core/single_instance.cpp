@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "brv/build_config.h"
+#include "core/display_key.h"
 #include "core/private_folder.h"
 #include "core/unique_fd.h"
 
@@ -109,16 +110,18 @@ AttemptResult hand_over(const SocketAddress& address, const SingleInstanceSettin
 }  // namespace
 
 // Accepts later starts on its own thread; each hand-over runs the callback on the main
-// thread and is answered once the callback has run.
+// thread and is answered once the callback has run, or once the main thread has had its
+// time: the hand-over is then queued for it.
 class SingleInstance::Listener {
  public:
-  Listener(UniqueFd lock, UniqueFd listening, UniqueFd wake, std::string socket_path, uid_t owner,
-           MainThread& main_thread, HandoverCallback callback)
+  Listener(UniqueFd lock, UniqueFd listening, UniqueFd wake, std::string socket_path,
+           const SingleInstanceSettings& settings, MainThread& main_thread, HandoverCallback callback)
       : lock_(std::move(lock)),
         listening_(std::move(listening)),
         wake_(std::move(wake)),
         socket_path_(std::move(socket_path)),
-        owner_(owner),
+        owner_(settings.owner),
+        main_thread_wait_(settings.main_thread_wait),
         main_thread_(main_thread),
         callback_(std::move(callback)),
         thread_([this] { serve(); }) {}
@@ -175,7 +178,8 @@ class SingleInstance::Listener {
     std::cerr << "Brelvane stops taking over later starts: " << system_text(call) << std::endl;
   }
 
-  // False when the listener stops before the main thread got to it.
+  // False when the listener stops before the main thread got to it: the event loop has
+  // ended, so the later start must not count on this instance.
   bool run_on_main_thread(const Handover& handover, std::uint64_t turn) {
     main_thread_.post([turns = turns_, callback = callback_, handover] {
       callback(handover);
@@ -184,8 +188,8 @@ class SingleInstance::Listener {
       turns->changed.notify_all();
     });
     std::unique_lock lock(turns_->mutex);
-    turns_->changed.wait(lock, [&] { return turns_->handled >= turn || turns_->stopping; });
-    return turns_->handled >= turn;
+    turns_->changed.wait_for(lock, main_thread_wait_, [&] { return turns_->handled >= turn || turns_->stopping; });
+    return !turns_->stopping;
   }
 
   UniqueFd lock_;
@@ -193,6 +197,7 @@ class SingleInstance::Listener {
   UniqueFd wake_;
   std::string socket_path_;
   uid_t owner_;
+  std::chrono::milliseconds main_thread_wait_;
   MainThread& main_thread_;
   HandoverCallback callback_;
   std::shared_ptr<Turns> turns_ = std::make_shared<Turns>();
@@ -201,8 +206,10 @@ class SingleInstance::Listener {
 
 SingleInstanceSettings single_instance_settings() {
   const uid_t owner = geteuid();
+  std::string name = build::kAppIdentifier;
+  if (auto key = display_key(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")); !key.empty()) name += "-" + key;
   return {.folder = single_instance_folder(std::getenv("XDG_RUNTIME_DIR"), owner, build::kAppIdentifier),
-          .identifier = build::kAppIdentifier,
+          .identifier = name,
           .owner = owner};
 }
 
@@ -252,7 +259,7 @@ SingleInstance SingleInstance::claim(const SingleInstanceSettings& settings, con
         return alone(system_text("cannot listen on " + socket_path));
       return SingleInstance(Role::first, {},
                             std::make_unique<Listener>(std::move(lock), std::move(listening), std::move(wake),
-                                                       socket_path, settings.owner, main_thread, std::move(callback)));
+                                                       socket_path, settings, main_thread, std::move(callback)));
     }
     if (errno != EWOULDBLOCK) return alone(system_text("cannot lock " + lock_path));
     auto [attempt, problem] = hand_over(address, settings, frame);

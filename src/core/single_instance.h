@@ -1,8 +1,8 @@
 #pragma once
-// One running instance per user. The first start holds a lock and listens on a socket in
-// the user's private folder; a later start hands its working directory and arguments to
-// it and ends. The kernel drops the lock with its process, so what a crash leaves behind
-// never blocks a new start.
+// One running instance per user and display. The first start holds a lock and listens on a
+// socket in the user's private folder, both named after the display; a later start on the
+// same display hands its working directory and arguments to it and ends. The kernel drops
+// the lock with its process, so what a crash leaves behind never blocks a new start.
 #include <sys/types.h>
 
 #include <chrono>
@@ -23,10 +23,14 @@ struct SingleInstanceSettings {
   // How long a lock holder may take to listen, and the running instance to answer.
   std::chrono::milliseconds listen_wait{10'000};
   std::chrono::milliseconds answer_wait{30'000};
+  // How long the running instance waits for its main thread to run the callback before it
+  // answers anyway: a window busy with the display server or the disk still takes a later
+  // start at once, and comes to the front when its main thread gets there.
+  std::chrono::milliseconds main_thread_wait{500};
 };
 
 // This process's settings: the folder from the environment, the application identifier
-// of this build, the effective user.
+// of this build with the display's key, the effective user.
 SingleInstanceSettings single_instance_settings();
 
 // This start as a hand-over: its working directory (empty when it has none) and arguments.

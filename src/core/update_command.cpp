@@ -10,7 +10,14 @@ namespace brv {
 namespace {
 
 BridgeAnswer failure(std::string_view start, const std::exception& error) {
-  return BridgeAnswer::failure(std::string(start) + ": " + error.what());
+  return BridgeAnswer::failure(update_error_text(start, error.what()));
+}
+
+// The user is waiting for the update: the failure goes to the user as well as to the page.
+BridgeAnswer install_failure(const UpdateTexts& texts, std::string_view reason, UpdatePlatform& platform) {
+  std::string text = update_error_text(texts.install_failed, reason);
+  platform.report_failure({std::string(texts.install_failed), text, std::string(texts.acknowledge)});
+  return BridgeAnswer::failure(std::move(text));
 }
 
 }  // namespace
@@ -41,9 +48,9 @@ BridgeAnswer check_for_update(const BridgeCall& call, UpdatePlatform& platform) 
     updater->download_and_install(*offer);
     platform.restart();
   } catch (const std::exception& error) {
-    return failure(texts.install_failed, error);
+    return install_failure(texts, error.what(), platform);
   }
-  return BridgeAnswer::failure(std::string(texts.install_failed) + ": the program did not restart");
+  return install_failure(texts, "the program did not restart", platform);
 }
 
 }  // namespace brv

@@ -12,6 +12,7 @@ constexpr UpdateTexts kGerman{
     .accept = "Jetzt aktualisieren",
     .decline = "Später",
     .install_failed = "Update konnte nicht installiert werden",
+    .acknowledge = "OK",
 };
 
 constexpr UpdateTexts kEnglish{
@@ -23,6 +24,7 @@ constexpr UpdateTexts kEnglish{
     .accept = "Update now",
     .decline = "Later",
     .install_failed = "Update could not be installed",
+    .acknowledge = "OK",
 };
 
 void replace_placeholder(std::string& text, std::string_view placeholder, std::string_view value) {
@@ -32,6 +34,10 @@ void replace_placeholder(std::string& text, std::string_view placeholder, std::s
 }  // namespace
 
 const UpdateTexts& update_texts(bool german) { return german ? kGerman : kEnglish; }
+
+std::string update_error_text(std::string_view start, std::string_view reason) {
+  return std::string(start) + ": " + std::string(reason);
+}
 
 std::string update_prompt_text(const UpdateTexts& texts, std::string_view version, std::string_view current) {
   std::string first(texts.available);

@@ -14,9 +14,13 @@ struct UpdateTexts {
   std::string_view accept;
   std::string_view decline;
   std::string_view install_failed;
+  std::string_view acknowledge;  // the one button of the notice of a failed install
 };
 
 const UpdateTexts& update_texts(bool german);
+
+// An error answer: the error start, ": " and the failing operation's own text.
+std::string update_error_text(std::string_view start, std::string_view reason);
 
 // The dialog's text: the offer with both versions filled in, an empty line, the question.
 std::string update_prompt_text(const UpdateTexts& texts, std::string_view version, std::string_view current);

@@ -1,6 +1,6 @@
 // A later start of the host is handed to the running one: it ends with exit code 0 before
 // it shows anything, and the running window comes to the front. Only starts that share a
-// runtime folder meet. Host only: Chromium has no second start.
+// runtime folder and a display meet. Host only: Chromium has no second start.
 import assert from 'node:assert/strict';
 import { readdir } from 'node:fs/promises';
 import { describe, test } from 'node:test';
@@ -11,6 +11,7 @@ import { hostEnvironment, privateRuntimeDir } from './harness/host-environment.m
 import { startOwnHost, withHostSlot } from './harness/host-process.mjs';
 import { inputFocus } from './harness/x11-delete-window.mjs';
 import { stackingFromTop, windowsOf } from './harness/x11-windows.mjs';
+import { withXvfbDisplays } from './harness/xvfb.mjs';
 
 const testTimeoutMs = 180_000;
 const settleMs = 60_000;
@@ -23,10 +24,10 @@ async function stackPositions(windowId) {
   return { cover: stack.findIndex((window) => window.title === coverTitle), host: stack.findIndex((window) => window.id === windowId) };
 }
 
-// The shown main windows of the processes; a tooltip the page shows under the pointer is
-// a window of the host too, but no main window.
-async function mainWindowsOf(pids) {
-  const windows = await Promise.all(pids.map((pid) => windowsOf(pid)));
+// The shown main windows of the processes on the display; a tooltip the page shows under
+// the pointer is a window of the host too, but no main window.
+async function mainWindowsOf(pids, display = process.env.DISPLAY) {
+  const windows = await Promise.all(pids.map((pid) => windowsOf(pid, display)));
   return windows.flat().filter((window) => window.mapState === 'IsViewable' && window.title === 'Brelvane');
 }
 
@@ -117,5 +118,36 @@ describe('single instance', { skip: !selectedEngines().includes('host') && 'host
         endedWithZero(await later.exit());
         assert.equal(next.status(), null, 'the new start runs on and took the later start');
       }),
+    ));
+
+  test('starts on two displays of one user run side by side, and a later start goes to the window on its own display', { timeout: testTimeoutMs }, () =>
+    withHostSlot(() =>
+      withXvfbDisplays(2, (displays) =>
+        withHosts(async (hosts) => {
+          const runtimeDir = privateRuntimeDir();
+          const on = (display) => {
+            const { WAYLAND_DISPLAY, ...env } = hostEnvironment(runtimeDir);
+            return { ...env, DISPLAY: display };
+          };
+          const firsts = [];
+          for (const display of displays) {
+            const first = await startOwnHost(on(display));
+            hosts.push(first);
+            await first.viewableWindow();
+            firsts.push(first);
+          }
+          for (const display of displays) {
+            const later = await startOwnHost(on(display), ['/tmp/Loop A.wav']);
+            hosts.push(later);
+            endedWithZero(await later.exit());
+          }
+          for (const [index, display] of displays.entries()) {
+            assert.equal(firsts[index].status(), null, `the host on ${display} goes on`);
+            assert.equal((await mainWindowsOf(hosts.map((host) => host.pid), display)).length, 1, `one window on ${display}`);
+          }
+          const sockets = (await readdir(runtimeDir)).filter((name) => name.endsWith('.sock'));
+          assert.equal(sockets.length, 2, `one socket for each display: ${sockets}`);
+        }),
+      ),
     ));
 });

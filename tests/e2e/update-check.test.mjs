@@ -1,6 +1,7 @@
 // The update check in the real host: a local HTTPS server on 127.0.0.1 with a certificate
-// from a test CA, releases signed with minisign at test time, the GTK prompt answered with
-// the keyboard, and an accepted update installed into a copy of the program, which restarts.
+// from a test CA, releases signed with minisign at test time, the GTK prompt and the notice
+// of a failed install answered with the keyboard, and an accepted update installed into a
+// copy of the program, which restarts.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
@@ -13,6 +14,8 @@ import { pollUntil } from './harness/bounded.mjs';
 import { selectedEngines } from './harness/engines.mjs';
 import { startHostEngine } from './harness/host.mjs';
 import { hostBinary, probePage } from './harness/locations.mjs';
+import { transientFor, windowGone } from './harness/x11-keyboard.mjs';
+import { mainWindowOf } from './harness/x11-pointer.mjs';
 import { windowsOf } from './harness/x11-windows.mjs';
 import { makeSigningKey, makeTestAuthority, startUpdateServer } from './update-release.mjs';
 
@@ -105,28 +108,33 @@ async function xdotool(args) {
   return stdout.trim();
 }
 
-const promptTitles = '^Update (verfügbar|available)$';
+const promptTitle = { de: 'Update verfügbar', en: 'Update available' };
+const failureTitle = { de: 'Update konnte nicht installiert werden', en: 'Update could not be installed' };
+const dialogTitles = `^(${[...Object.values(promptTitle), ...Object.values(failureTitle)].join('|')})$`;
 
-// The host's visible update prompts. (xdotool's --pid filter does not combine with --name.)
-async function promptsOf(pid) {
+// The host's visible update dialogs: prompts and failure notices. (xdotool's --pid filter
+// does not combine with --name.)
+async function dialogsOf(pid) {
   let found;
   try {
-    found = (await xdotool(['search', '--onlyvisible', '--name', promptTitles])).split('\n');
+    found = (await xdotool(['search', '--onlyvisible', '--name', dialogTitles])).split('\n');
   } catch (error) {
     if (error.code === 1) return [];
     throw error;
   }
   const owners = await Promise.all(found.map((id) => xdotool(['getwindowpid', id])));
-  return found.filter((_, index) => Number(owners[index]) === pid);
+  const ids = found.filter((_, index) => Number(owners[index]) === pid);
+  return Promise.all(ids.map(async (id) => ({ id, title: await xdotool(['getwindowname', id]) })));
 }
 
-async function promptOf(pid, title) {
-  const [id] = await pollUntil(async () => {
-    const found = await promptsOf(pid);
-    return found.length ? found : null;
-  }, { timeoutMs: dialogTimeoutMs, what: 'the update prompt' });
-  assert.equal(await xdotool(['getwindowname', id]), title);
-  return id;
+// The host's one visible dialog titled title, once it is there.
+async function dialogOf(pid, title) {
+  const shown = await pollUntil(async () => {
+    const titled = (await dialogsOf(pid)).filter((dialog) => dialog.title === title);
+    return titled.length ? titled : null;
+  }, { timeoutMs: dialogTimeoutMs, what: `the dialog "${title}"` });
+  assert.equal(shown.length, 1, `more than one dialog "${title}"`);
+  return shown[0].id;
 }
 
 // Return chooses the prompt's default button, OK; Escape closes it without a choice.
@@ -165,7 +173,7 @@ describe('update check in the host', { skip, timeout: testTimeoutMs * 3 }, () =>
       for (const { manifest: text, language, outcome } of noOffer) {
         state.manifest = text;
         assert.deepEqual(await check(page, language), outcome, text);
-        assert.deepEqual(await promptsOf(pid), [], `a prompt for ${text}`);
+        assert.deepEqual(await dialogsOf(pid), [], `a dialog for ${text}`);
       }
 
       state.stall = true;
@@ -174,22 +182,28 @@ describe('update check in the host', { skip, timeout: testTimeoutMs * 3 }, () =>
       assert.match(stalled.rejection, /^Update check failed: .*timed out/i);
       await assertPageUsable(page);
 
-      // Releases that reach the prompt and are refused after the download.
+      // Releases that reach the prompt and are refused after the download: the page gets the
+      // failure, and the user who accepted sees it over the window in the page's language.
       const refused = [
-        { name: 'another key', signature: release.otherSignature, bytes: release.bytes, text: /^Update konnte nicht installiert werden: the release was signed with another key/ },
-        { name: 'tampered file', signature: release.signature, bytes: Buffer.concat([release.bytes, Buffer.from('!')]), text: /^Update konnte nicht installiert werden: the release file does not match its signature$/ },
-        { name: 'tampered comment', signature: release.signature.replace('timestamp:1', 'timestamp:2'), bytes: release.bytes, text: /trusted comment does not match its global signature$/ },
-        { name: 'redirect to HTTP', signature: release.signature, bytes: release.bytes, url: server.redirectUrl, text: /^Update konnte nicht installiert werden: the server redirected to an address that is not HTTPS$/ },
-        { name: 'unsigned', signature: '', bytes: release.bytes, text: /^Update konnte nicht installiert werden: the release signature is not a minisign signature$/ },
+        { name: 'another key', language: 'en', signature: release.otherSignature, bytes: release.bytes, text: /^Update could not be installed: the release was signed with another key/ },
+        { name: 'tampered file', language: 'de', signature: release.signature, bytes: Buffer.concat([release.bytes, Buffer.from('!')]), text: /^Update konnte nicht installiert werden: the release file does not match its signature$/ },
+        { name: 'tampered comment', language: 'de', signature: release.signature.replace('timestamp:1', 'timestamp:2'), bytes: release.bytes, text: /trusted comment does not match its global signature$/ },
+        { name: 'redirect to HTTP', language: 'de', signature: release.signature, bytes: release.bytes, url: server.redirectUrl, text: /^Update konnte nicht installiert werden: the server redirected to an address that is not HTTPS$/ },
+        { name: 'unsigned', language: 'de', signature: '', bytes: release.bytes, text: /^Update konnte nicht installiert werden: the release signature is not a minisign signature$/ },
       ];
-      for (const { name, signature, bytes, url, text } of refused) {
+      const window = await mainWindowOf(pid);
+      for (const { name, language, signature, bytes, url, text } of refused) {
         state.manifest = manifest('1.2.0', signature, url);
         state.release = bytes;
-        await startCheck(page, 'de');
-        await press(await promptOf(pid, 'Update verfügbar'), 'Return');
+        await startCheck(page, language);
+        await press(await dialogOf(pid, promptTitle[language]), 'Return');
         const { rejection } = await outcomeOf(page);
         assert.match(rejection, text, name);
+        const notice = await dialogOf(pid, failureTitle[language]);
+        assert.equal(await transientFor(notice), Number(window), `the notice of ${name} is not over the window`);
         await assertProgramUnchanged(program, appFolder);
+        await press(notice, 'Return');
+        await windowGone(notice);
       }
 
       // Closing the prompt declines: null, nothing downloaded.
@@ -197,10 +211,11 @@ describe('update check in the host', { skip, timeout: testTimeoutMs * 3 }, () =>
       state.release = release.bytes;
       state.requests.length = 0;
       await startCheck(page, 'en');
-      const prompt = await promptOf(pid, 'Update available');
+      const prompt = await dialogOf(pid, promptTitle.en);
       await assertPageUsable(page); // the open prompt blocks neither the window nor other calls
       await press(prompt, 'Escape');
       assert.deepEqual(await outcomeOf(page), { answer: null });
+      assert.deepEqual(await dialogsOf(pid), [], 'a declined update shows no notice');
       assert.deepEqual(state.requests, ['/brv/downloads/latest.json']);
       await assertProgramUnchanged(program, appFolder);
       await assertPageUsable(page);
@@ -208,7 +223,7 @@ describe('update check in the host', { skip, timeout: testTimeoutMs * 3 }, () =>
       // Accepted: the signed release replaces the program, which starts again with its arguments.
       const argumentsBefore = await readFile(`/proc/${pid}/cmdline`);
       await startCheck(page, 'de');
-      await press(await promptOf(pid, 'Update verfügbar'), 'Return');
+      await press(await dialogOf(pid, promptTitle.de), 'Return');
       // The rename swaps in the release's file in one step; then the process runs that file.
       // While the process execs, /proc/<pid>/exe names no file for a moment.
       const runningInstalledFile = async () => {
@@ -243,7 +258,7 @@ describe('update check in the host', { skip, timeout: testTimeoutMs * 3 }, () =>
       server.state.manifest = manifest('1.2.0', release.signature);
       const { rejection } = await check(page, 'de');
       assert.match(rejection, /^Update-Prüfung fehlgeschlagen: .*(TLS|certificate)/i);
-      assert.deepEqual(await promptsOf(page.hostPid), []);
+      assert.deepEqual(await dialogsOf(page.hostPid), []);
     });
   });
 });

@@ -16,6 +16,12 @@ class FakeMainThread final : public MainThread {
     posted_.notify_all();
   }
 
+  // Waits until at least one task was posted, and runs none: the main thread is busy.
+  void wait_for_post() {
+    std::unique_lock lock(mutex_);
+    posted_.wait(lock, [this] { return !tasks_.empty(); });
+  }
+
   // Waits until at least one task was posted, then runs everything queued.
   void run_posted() {
     std::unique_lock lock(mutex_);

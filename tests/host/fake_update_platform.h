@@ -11,7 +11,7 @@ namespace brv::testing {
 // Stands for the process being replaced: the real restart never returns.
 struct Restarted {};
 
-// Plays the updater, the message dialog and the restart, and records what was asked of them.
+// Plays the updater, the message dialogs and the restart, and records what was asked of them.
 class FakeUpdatePlatform final : public UpdatePlatform {
  public:
   std::optional<std::string> updater_error;
@@ -23,6 +23,7 @@ class FakeUpdatePlatform final : public UpdatePlatform {
 
   int updaters = 0;
   std::vector<UpdatePrompt> prompts;
+  std::vector<UpdateFailureNotice> notices;
   std::vector<std::string> steps;
 
   std::unique_ptr<UpdateService> updater() override {
@@ -34,6 +35,7 @@ class FakeUpdatePlatform final : public UpdatePlatform {
     prompts.push_back(prompt);
     return accept;
   }
+  void report_failure(const UpdateFailureNotice& notice) override { notices.push_back(notice); }
   void restart() override {
     steps.push_back("restart");
     if (restart_error) throw std::runtime_error(*restart_error);

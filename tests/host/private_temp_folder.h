@@ -30,7 +30,8 @@ class PrivateTempFolder {
             .identifier = "com.example.test",
             .owner = geteuid(),
             .listen_wait = std::chrono::milliseconds(300),
-            .answer_wait = std::chrono::milliseconds(10'000)};
+            .answer_wait = std::chrono::milliseconds(10'000),
+            .main_thread_wait = std::chrono::milliseconds(100)};
   }
 
  private:

@@ -42,7 +42,7 @@ struct Received {
   }
 };
 
-// A later start claims on its own thread, since it waits for the running instance's main thread.
+// A later start claims on its own thread, since it waits for the running instance's answer.
 std::future<Role> later_start(const SingleInstanceSettings& settings, const Handover& self = kLaterStart) {
   return std::async(std::launch::async, [settings, self] {
     FakeMainThread unused;
@@ -64,16 +64,32 @@ void send_raw(const std::filesystem::path& socket, const std::string& bytes) {
   EXPECT_EQ(recv(connection.get(), &answer, 1, 0), 0) << "a frame that is no hand-over is closed unanswered";
 }
 
-TEST(SingleInstance, LaterStartIsHandedToTheFirstOnItsMainThread) {
+TEST(SingleInstance, LaterStartIsHandedToTheFirstOnItsMainThreadWithoutWaitingWhileThatIsBusy) {
   PrivateTempFolder folder;
   FakeMainThread main;
   Received received;
   auto first = SingleInstance::claim(folder.settings(), kFirstStart, main, received.callback());
   ASSERT_EQ(first.role(), Role::first) << first.problem();
-  auto later = later_start(folder.settings());
+  // The main thread runs nothing until the later start has its answer.
+  EXPECT_EQ(later_start(folder.settings()).get(), Role::handed_over);
+  EXPECT_TRUE(received.handovers.empty());
   main.run_posted();
-  EXPECT_EQ(later.get(), Role::handed_over);
-  EXPECT_EQ(received.handovers, std::vector<Handover>{kLaterStart});
+  EXPECT_EQ(received.handovers, std::vector<Handover>{kLaterStart}) << "the window comes forward once the main thread is free";
+}
+
+TEST(SingleInstance, AnInstanceThatEndsBeforeItsMainThreadTookTheHandoverLeavesTheLaterStartFirst) {
+  PrivateTempFolder folder;
+  auto settings = folder.settings();
+  settings.listen_wait = std::chrono::milliseconds(10'000);
+  settings.main_thread_wait = std::chrono::milliseconds(10'000);
+  FakeMainThread main;
+  auto first = std::make_unique<SingleInstance>(
+      SingleInstance::claim(settings, kFirstStart, main, [](const Handover&) { ADD_FAILURE() << "an ended instance ran the callback"; }));
+  ASSERT_EQ(first->role(), Role::first) << first->problem();
+  auto later = later_start(settings);
+  main.wait_for_post();
+  first.reset();  // the event loop has ended; the posted hand-over never runs
+  EXPECT_EQ(later.get(), Role::first);
 }
 
 TEST(SingleInstance, FourSimultaneousStartsLeaveOneFirst) {

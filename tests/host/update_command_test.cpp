@@ -50,6 +50,7 @@ TEST_P(UpdatePromptLanguage, AsksInThePagesLanguageAndDecliningAnswersNull) {
   EXPECT_EQ(shown.ok_label, expected.ok_label);
   EXPECT_EQ(shown.cancel_label, expected.cancel_label);
   EXPECT_EQ(platform.steps, std::vector<std::string>{"check"}) << "a declined update was installed";
+  EXPECT_TRUE(platform.notices.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UpdatePromptLanguage,
@@ -70,6 +71,7 @@ TEST(CheckForUpdate, AnAcceptedUpdateIsInstalledAndThenTheProgramRestartsWithout
   platform.accept = true;
   EXPECT_THROW(check_for_update(check_call("en"), platform), Restarted);
   EXPECT_EQ(platform.steps, (std::vector<std::string>{"check", "install 1.2.0", "restart"}));
+  EXPECT_TRUE(platform.notices.empty());
 }
 
 enum class Failing { Updater, Check, Install, Restart };
@@ -78,11 +80,12 @@ struct FailureCase {
   Failing failing;
   const char* language;
   const char* answer;
+  const char* notice_title;  // only failures after the user accepted are shown to the user
 };
 
 class UpdateFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(UpdateFailure, AnswersTheErrorStartAndTheOperationsOwnText) {
+TEST_P(UpdateFailure, AnswersTheErrorStartAndTheOperationsOwnTextAndShowsItOnceTheUserAccepted) {
   FakeUpdatePlatform platform;
   platform.offer = kOffer;
   platform.accept = true;
@@ -96,17 +99,28 @@ TEST_P(UpdateFailure, AnswersTheErrorStartAndTheOperationsOwnText) {
   EXPECT_EQ(answer.envelope(), (Json{{"error", GetParam().answer}}));
   bool before_the_dialog = GetParam().failing == Failing::Updater || GetParam().failing == Failing::Check;
   EXPECT_EQ(platform.prompts.size(), before_the_dialog ? 0u : 1u);
+  if (!GetParam().notice_title) {
+    EXPECT_TRUE(platform.notices.empty());
+    return;
+  }
+  ASSERT_EQ(platform.notices.size(), 1u);
+  EXPECT_EQ(platform.notices.front().title, GetParam().notice_title);
+  EXPECT_EQ(platform.notices.front().text, GetParam().answer);
+  EXPECT_EQ(platform.notices.front().button_label, "OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, UpdateFailure,
-    ::testing::Values(FailureCase{Failing::Updater, "de", "Update-Prüfung konnte nicht gestartet werden: boom"},
-                      FailureCase{Failing::Updater, "en", "Update check could not be started: boom"},
-                      FailureCase{Failing::Check, "de", "Update-Prüfung fehlgeschlagen: boom"},
-                      FailureCase{Failing::Check, "en", "Update check failed: boom"},
-                      FailureCase{Failing::Install, "de", "Update konnte nicht installiert werden: boom"},
-                      FailureCase{Failing::Install, "en", "Update could not be installed: boom"},
-                      FailureCase{Failing::Restart, "en", "Update could not be installed: boom"}));
+    ::testing::Values(
+        FailureCase{Failing::Updater, "de", "Update-Prüfung konnte nicht gestartet werden: boom", nullptr},
+        FailureCase{Failing::Updater, "en", "Update check could not be started: boom", nullptr},
+        FailureCase{Failing::Check, "de", "Update-Prüfung fehlgeschlagen: boom", nullptr},
+        FailureCase{Failing::Check, "en", "Update check failed: boom", nullptr},
+        FailureCase{Failing::Install, "de", "Update konnte nicht installiert werden: boom",
+                    "Update konnte nicht installiert werden"},
+        FailureCase{Failing::Install, "en", "Update could not be installed: boom", "Update could not be installed"},
+        FailureCase{Failing::Restart, "de", "Update konnte nicht installiert werden: boom",
+                    "Update konnte nicht installiert werden"}));
 
 struct ArgumentCase {
   const char* name;

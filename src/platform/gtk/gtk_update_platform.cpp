@@ -50,15 +50,22 @@ std::unique_ptr<UpdateService> GtkUpdatePlatform::updater() {
   return std::make_unique<Updater>(updater_settings_for_this_build(config.updater), config.version, *program_, client_);
 }
 
+GtkWindow* GtkUpdatePlatform::window() const {
+  GtkWidget* toplevel = shell_.web_view() ? gtk_widget_get_toplevel(GTK_WIDGET(shell_.web_view())) : nullptr;
+  return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+}
+
 bool GtkUpdatePlatform::confirm(const UpdatePrompt& prompt) {
   std::promise<bool> answer;
   auto answered = answer.get_future();
   shell_.main_thread().post([this, &prompt, &answer] {
-    GtkWidget* toplevel = shell_.web_view() ? gtk_widget_get_toplevel(GTK_WIDGET(shell_.web_view())) : nullptr;
-    show_update_prompt(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, prompt,
-                       [&answer](bool ok) { answer.set_value(ok); });
+    show_update_prompt(window(), prompt, [&answer](bool ok) { answer.set_value(ok); });
   });
   return answered.get();
+}
+
+void GtkUpdatePlatform::report_failure(const UpdateFailureNotice& notice) {
+  shell_.main_thread().post([this, notice] { show_update_failure(window(), notice); });
 }
 
 void GtkUpdatePlatform::restart() {

@@ -28,7 +28,7 @@ export async function startOwnHost(env, args = []) {
       return pollUntil(
         async () => {
           if (host.status()) throw new Error(`host ended with ${JSON.stringify(host.status())} before its window showed; ${described()}`);
-          return (await windowsOf(host.pid)).find((window) => window.mapState === 'IsViewable');
+          return (await windowsOf(host.pid, env.DISPLAY)).find((window) => window.mapState === 'IsViewable');
         },
         { timeoutMs: windowTimeoutMs, what: `a viewable window of host pid ${host.pid}` },
       );

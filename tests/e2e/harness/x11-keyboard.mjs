@@ -48,7 +48,8 @@ function findVisibleWindowTitled(title, timeoutMs) {
   );
 }
 
-async function transientFor(windowId) {
+// The window that windowId belongs to (a dialog's parent), or null.
+export async function transientFor(windowId) {
   const text = await run('xprop', ['-id', windowId, 'WM_TRANSIENT_FOR'], { timeout: toolTimeoutMs }).then(({ stdout }) => stdout, () => '');
   const match = /window id # (0x[0-9a-f]+)/.exec(text);
   return match ? Number.parseInt(match[1], 16) : null;

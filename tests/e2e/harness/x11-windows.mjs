@@ -5,19 +5,19 @@ import { promisify } from 'node:util';
 const run = promisify(execFile);
 const toolTimeoutMs = 10_000;
 
-async function tool(command, args) {
-  const { stdout } = await run(command, args, { timeout: toolTimeoutMs });
+async function tool(command, args, display = process.env.DISPLAY) {
+  const { stdout } = await run(command, args, { timeout: toolTimeoutMs, env: { ...process.env, DISPLAY: display } });
   return stdout;
 }
 
-async function pidOf(windowId) {
-  const text = await tool('xprop', ['-id', windowId, '_NET_WM_PID']);
+async function pidOf(windowId, display) {
+  const text = await tool('xprop', ['-id', windowId, '_NET_WM_PID'], display);
   const match = /_NET_WM_PID\(CARDINAL\) = (\d+)/.exec(text);
   return match ? Number(match[1]) : null;
 }
 
-async function geometryOf(windowId) {
-  const text = await tool('xwininfo', ['-id', windowId]);
+async function geometryOf(windowId, display) {
+  const text = await tool('xwininfo', ['-id', windowId], display);
   const field = (name) => new RegExp(`${name}:\\s+(\\S+)`).exec(text)?.[1];
   return { width: Number(field('Width')), height: Number(field('Height')), mapState: field('Map State') };
 }
@@ -32,13 +32,15 @@ async function unlessGone(query) {
   }
 }
 
-// Every named window of the process, with its title and geometry.
-export async function windowsOf(pid) {
-  const tree = await tool('xwininfo', ['-root', '-tree']);
+// Every named window of the process on the display, with its title and geometry.
+export async function windowsOf(pid, display = process.env.DISPLAY) {
+  const tree = await tool('xwininfo', ['-root', '-tree'], display);
   const named = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "((?:[^"\\]|\\.)*)"/gm)].map(([, id, title]) => ({ id, title }));
   const windows = [];
   for (const window of named) {
-    const found = await unlessGone(async () => (await pidOf(window.id)) === pid && { ...window, ...(await geometryOf(window.id)) });
+    const found = await unlessGone(
+      async () => (await pidOf(window.id, display)) === pid && { ...window, ...(await geometryOf(window.id, display)) },
+    );
     if (found) windows.push(found);
   }
   return windows;
