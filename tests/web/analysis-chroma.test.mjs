@@ -28,7 +28,7 @@ test('the chroma frames follow the frame generator: the first centred on sample 
     const samples = music.subarray(0, length);
     const windowed = [];
     const { library, leaked } = watchLibrary(essentia, (name, args) => {
-      if (name === 'Windowing') windowed.push(essentia.vectorToArray(args[0]));
+      if (name === 'Windowing') windowed.push(Float32Array.from(essentia.vectorToArray(args[0])));
       return null;
     });
     const profile = chroma(library, samples, rate);
@@ -41,7 +41,7 @@ test('the chroma frames follow the frame generator: the first centred on sample 
 
 test('a library failure in a later frame frees every frame and the list and reaches the caller', () => {
   let profiles = 0;
-  // A profile size the library refuses, from the second frame on.
+  // A profile size the library refuses, in the second frame.
   const { library, leaked } = watchLibrary(essentia, (name, args) => (name === 'HPCP' && ++profiles === 2 ? args.with(12, 13) : null));
   const samples = clickTrackWithChords({ seconds: 1, bpm: 120, tonic: 0, mode: 'Major' });
   assert.throws(
