@@ -18,14 +18,18 @@ export function readReleased(result, read) {
   }
 }
 
+// Uses one library object (a vector, a frame, a list of frames) and frees it afterwards.
+export function useAndFree(object, use) {
+  try {
+    return use(object);
+  } finally {
+    object.delete();
+  }
+}
+
 // The library takes its signals only as its own vectors.
 export function withVector(essentia, samples, use) {
-  const vector = essentia.arrayToVector(samples);
-  try {
-    return use(vector);
-  } finally {
-    vector.delete();
-  }
+  return useAndFree(essentia.arrayToVector(samples), use);
 }
 
 // The library refuses to convert an empty vector; an empty one simply has no values.

@@ -1,6 +1,6 @@
 // Chroma and key estimates of one tonal section.
 import { KEY_PROFILE_TYPES, chromaIndex } from '../../desktop-dist/tonal-analysis.js';
-import { errorText, readReleased, vectorValues, withVector } from './library.js';
+import { errorText, readReleased, useAndFree, vectorValues, withVector } from './library.js';
 
 const FRAME = 4096;
 
@@ -17,19 +17,21 @@ function pitchProfile(essentia, frame, rate, reference) {
   );
 }
 
-// Mean pitch-class profile over whole frames without overlap, from C; undefined without a frame.
-// The frames are cut here rather than by the library's frame generator, which drops silent
-// frames and centres the first frame on the first sample: every frame counts in the mean.
+// Mean pitch-class profile over the library's frames without overlap, from C; undefined
+// without a frame. The first frame is centred on the section's first sample and the last one
+// is zero-padded, so that every sample counts. The library leaves out frames of digital
+// silence, which changes neither the profile's shape nor anything decided from it.
 export function chroma(essentia, samples, rate, reference = 440) {
-  const frames = Math.floor(samples.length / FRAME);
-  if (frames === 0) return undefined;
-  const sums = new Array(12).fill(0);
-  for (let index = 0; index < frames; index += 1) {
-    const frame = samples.subarray(index * FRAME, (index + 1) * FRAME);
-    const bins = withVector(essentia, frame, (vector) => pitchProfile(essentia, vector, rate, reference));
-    bins.forEach((value, bin) => (sums[chromaIndex(bin)] += value));
-  }
-  return sums.map((total) => total / frames);
+  return useAndFree(essentia.FrameGenerator(samples, FRAME, FRAME), (frames) => {
+    const count = frames.size();
+    if (count === 0) return undefined;
+    const sums = new Array(12).fill(0);
+    for (let index = 0; index < count; index += 1) {
+      const bins = useAndFree(frames.get(index), (frame) => pitchProfile(essentia, frame, rate, reference));
+      bins.forEach((value, bin) => (sums[chromaIndex(bin)] += value));
+    }
+    return sums.map((total) => total / count);
+  });
 }
 
 // One estimate per key profile that ran; a failed profile is recorded in `errors` and skipped.

@@ -16,8 +16,19 @@ export function loadEssentia({ fresh = false } = {}) {
 export function watchLibrary(essentia, corrupt = () => null) {
   const handles = [];
   const keep = (value) => {
-    if (typeof value?.delete === 'function') handles.push(value);
-    else if (value && typeof value === 'object') Object.values(value).forEach(keep);
+    if (typeof value?.delete === 'function') {
+      handles.push(value);
+      if (typeof value.get === 'function') watchElements(value);
+    } else if (value && typeof value === 'object') Object.values(value).forEach(keep);
+  };
+  // The elements that a list hands out (the frames of a frame list) are library objects too.
+  const watchElements = (list) => {
+    const get = list.get.bind(list);
+    list.get = (index) => {
+      const element = get(index);
+      keep(element);
+      return element;
+    };
   };
   const library = new Proxy(essentia, {
     get(target, name) {
