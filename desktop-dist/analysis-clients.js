@@ -3,10 +3,10 @@
 // `analyzeKeyFinder` the key cross-check worker (an independent key from the decoded
 // channels at the file's own rate). A job ends once: on its answer, its failure or its time
 // limit; the worker is terminated then, and nothing it sends later is looked at.
-import { endSectionWorkers, sectionWorkerPorts } from './analysis-section-workers.js';
+import { analysisLibrary } from './analysis-library.js';
 import { normalizeKey } from './tonal-analysis.js';
 
-const ANALYSIS_WORKER = 'analyze-worker.js?v=08ad177cd476';
+const ANALYSIS_WORKER = 'analyze-worker.js?v=7d386dd29cd8';
 const KEY_FINDER_WORKER = 'vendor/keyFinderProgressiveWorker.js';
 
 export const ANALYSIS_TIME_LIMIT_MS = 240000;
@@ -27,12 +27,11 @@ export function errorText(error) {
 const NO_KEY_WORDS = new Set(['', 'Unknown', 'Silence']);
 
 // Runs one job on a new worker at `address`: installs the handlers, then posts the first
-// message (`first`, or what it resolves to, once it has; `first` may be a function of the
-// job's `settle` that gives it). The first of: settle.resolve, settle.reject, the worker's
-// error event and the time limit stops the timer, terminates the worker and settles the
-// promise, a failure calling `onFailure` first; messages after it are not handed on, and a
-// first message that is ready only then is not posted.
-function workerJob({ address, limitMs, timeoutMessage, startMessage, onFailure = () => {} }, first, onMessage) {
+// message (`first`, or what it resolves to, once it has). The first of: settle.resolve,
+// settle.reject, the worker's error event and the time limit stops the timer, terminates the
+// worker and settles the promise; messages after it are not handed on, and a first message
+// that is ready only then is not posted.
+function workerJob({ address, limitMs, timeoutMessage, startMessage }, first, onMessage) {
   return new Promise((resolve, reject) => {
     const worker = new Worker(address);
     let finished = false;
@@ -45,10 +44,7 @@ function workerJob({ address, limitMs, timeoutMessage, startMessage, onFailure =
     };
     const settle = {
       resolve: (value) => finish(resolve, value),
-      reject: (message) => {
-        if (!finished) onFailure();
-        finish(reject, new Error(message));
-      },
+      reject: (message) => finish(reject, new Error(message)),
     };
     const timer = setTimeout(() => settle.reject(timeoutMessage), limitMs);
     worker.onerror = (event) => settle.reject(event.message || startMessage);
@@ -67,29 +63,22 @@ function workerJob({ address, limitMs, timeoutMessage, startMessage, onFailure =
     const post = ({ message, transfer = [] }) => {
       if (!finished) guarded(() => worker.postMessage(message, transfer));
     };
-    const message = typeof first === 'function' ? first(settle) : first;
-    if (typeof message.then === 'function') message.then(post, (error) => settle.reject(errorText(error)));
-    else post(message);
+    if (typeof first.then === 'function') first.then(post, (error) => settle.reject(errorText(error)));
+    else post(first);
   });
 }
 
-// `audio`: the whole file's mono signal at 44,100 Hz; its buffer goes to the worker, with a
-// port to each of the page's section workers. `onProgress` gets each progress report
-// ({value, label}). Resolves with the worker's AnalysisResult. A failed analysis ends the
-// section workers, since a task of it may still be running.
+// `audio`: the whole file's mono signal at 44,100 Hz; its buffer goes to the worker, with the
+// page's compiled analysis library when there is one. `onProgress` gets each progress report
+// ({value, label}). Resolves with the worker's AnalysisResult.
 export function analyze(audio, onProgress) {
   const job = {
     address: ANALYSIS_WORKER,
     limitMs: ANALYSIS_TIME_LIMIT_MS,
     timeoutMessage: ANALYSIS_TIMEOUT_MESSAGE,
     startMessage: ANALYSIS_START_MESSAGE,
-    onFailure: endSectionWorkers,
   };
-  const request = (settle) =>
-    sectionWorkerPorts((message) => settle.reject(message || ANALYSIS_START_MESSAGE)).then((ports) => ({
-      message: { audio, ports },
-      transfer: [audio.buffer, ...ports],
-    }));
+  const request = analysisLibrary().then((library) => ({ message: library ? { audio, library } : { audio }, transfer: [audio.buffer] }));
   return workerJob(job, request, (message, worker, settle) => {
     if (message.type === 'progress') onProgress(message);
     else if (message.type === 'result') settle.resolve(message.result);

@@ -3,22 +3,20 @@
 // calls have a time limit of their own.
 
 // The file input, and the one helper the other jobs share: a worker's analysis of `audio`
-// (transferred), timed from the worker's creation to its reply. The current worker gets ports
-// to the page's section workers, as the page's client gives them (the first analysis waits for
-// the library's compilation and starts the section workers); the sequential worker of before
-// takes none.
+// (transferred), timed from the worker's creation to its reply. The current worker gets the
+// page's compiled library, as the page's client gives it (the first analysis waits for its
+// compilation); the sequential worker of before takes none.
 export function addBenchTools() {
   const input = Object.assign(document.createElement('input'), { id: 'bench-files', type: 'file', multiple: true });
   document.body.prepend(input);
-  window.benchAnalysis = async (address, audio, withSections) => {
+  window.benchAnalysis = async (address, audio, withLibrary) => {
     const started = performance.now();
     const worker = new Worker(address);
+    const library = withLibrary ? await (await import('./analysis-library.js')).analysisLibrary() : undefined;
     const reply = await new Promise((resolve, reject) => {
-      const failed = (message) => reject(new Error(`${address}: ${message}`));
       worker.onmessage = ({ data }) => data.type !== 'progress' && resolve(data);
-      worker.onerror = (event) => failed(event.message);
-      const ports = withSections ? import('./analysis-section-workers.js').then(({ sectionWorkerPorts }) => sectionWorkerPorts(failed)) : Promise.resolve([]);
-      ports.then((list) => worker.postMessage(withSections ? { audio, ports: list } : { audio }, [audio.buffer, ...list]), reject);
+      worker.onerror = (event) => reject(new Error(`${address}: ${event.message}`));
+      worker.postMessage(library ? { audio, library } : { audio }, [audio.buffer]);
     });
     const ms = performance.now() - started;
     worker.terminate();

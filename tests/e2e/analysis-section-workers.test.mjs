@@ -1,27 +1,33 @@
-// The page's section workers are made once and serve one analysis after another, and they end
-// when the page ends them (as a failed analysis does). A test-only wrapper, made in the page,
-// stands in for the section worker's script: it runs the real script and holds a Web Lock for
-// as long as the worker lives, so that the page can see which section workers are alive.
+// Terminating the analysis worker ends its section workers too, also when they run the page's
+// compiled library. Test-only wrappers, made in the page, stand in for the two worker scripts:
+// each runs the real script and gives every section worker a Web Lock that it holds for as long
+// as it lives, so that the page can see which section workers are alive. The product's scripts
+// are run unchanged.
 import assert from 'node:assert/strict';
+import { analysisWorkerFile } from '../../scripts/front-end/analysis-worker.mjs';
+import { fileVersion } from '../../scripts/front-end/version-stamps.mjs';
 import { clickTrackWithChords } from '../web/support/analysis-signals.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 
-async function analysesOnKeptSectionWorkers(generatorSource, music) {
+async function sectionWorkersAroundTermination(generatorSource, workerAddress, music) {
   const base = new URL('.', location.href).href;
   const lockPrefix = `brv-section-worker-${crypto.randomUUID()}-`;
-  // Relative addresses inside the real script are resolved against the app, not the wrapper.
-  const wrapper = (target) => `navigator.locks.request(${JSON.stringify(lockPrefix)} + crypto.randomUUID(), () => new Promise(() => {}));
-const realImport = self.importScripts.bind(self);
-self.importScripts = (...urls) => realImport(...urls.map((url) => new URL(url, ${JSON.stringify(base)}).href));
-importScripts(${JSON.stringify(target)});`;
-  const RealWorker = window.Worker;
-  let made = 0;
-  window.Worker = function (address, options) {
-    if (!String(address).startsWith('analyze-section-worker.js')) return new RealWorker(address, options);
-    made += 1;
-    const source = wrapper(new URL(address, base).href);
-    return new RealWorker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-  };
+  const scriptUrl = (source) => URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  // Relative addresses inside the real scripts are resolved against the app, not the wrapper.
+  const resolveImports = `const realImport = self.importScripts.bind(self);
+self.importScripts = (...urls) => realImport(...urls.map((url) => new URL(url, ${JSON.stringify(base)}).href));`;
+  const sectionPrefix = `navigator.locks.request(${JSON.stringify(lockPrefix)} + crypto.randomUUID(), () => new Promise(() => {}));
+${resolveImports}
+`;
+  const analysisWrapper = `${resolveImports}
+const RealWorker = self.Worker;
+self.Worker = function (address) {
+  const target = new URL(address, ${JSON.stringify(base)}).href;
+  const source = ${JSON.stringify(sectionPrefix)} + 'importScripts(' + JSON.stringify(target) + ');';
+  return new RealWorker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+};
+importScripts(${JSON.stringify(workerAddress)});`;
+
   const alive = async () => (await navigator.locks.query()).held.filter((lock) => lock.name.startsWith(lockPrefix)).length;
   const until = async (test, what) => {
     for (let tries = 0; tries < 600; tries += 1) {
@@ -30,28 +36,41 @@ importScripts(${JSON.stringify(target)});`;
     }
     throw new Error(`${what}: ${await alive()} section workers alive`);
   };
-  try {
-    const { analyze } = await import('./analysis-clients.js');
-    const { endSectionWorkers } = await import('./analysis-section-workers.js');
-    const generate = new Function(`return (${generatorSource})`)();
-    const first = await analyze(generate(music), () => {});
-    const second = await analyze(generate(music), () => {});
-    const expected = Math.min(7, Math.max(2, navigator.hardwareConcurrency - 1));
-    await until((count) => count === expected, 'after two analyses');
-    const afterAnalyses = { made, alive: await alive() };
-    endSectionWorkers();
-    await until((count) => count === 0, 'after ending the section workers');
-    return { expected, afterAnalyses, same: JSON.stringify(first) === JSON.stringify(second), bpm: first.bpm, key: first.key };
-  } finally {
-    window.Worker = RealWorker;
-  }
+  const audio = new Function(`return (${generatorSource})`)()(music);
+  const worker = new Worker(scriptUrl(analysisWrapper));
+  const replies = [];
+  const failure = new Promise((resolve) => {
+    worker.onerror = (event) => resolve(`worker error: ${event.message}`);
+    worker.onmessage = ({ data }) => {
+      replies.push(data);
+      if (data.type === 'error') resolve(`error reply: ${data.message}`);
+    };
+  });
+  // The request as the page sends it, with the page's compiled library.
+  const { analysisLibrary } = await import('./analysis-library.js');
+  const library = await analysisLibrary();
+  worker.postMessage({ audio, library }, [audio.buffer]);
+  // 4 tempo sections with two estimators each and 8 tonal sections: 16 tasks.
+  const expected = Math.min(7, Math.max(2, navigator.hardwareConcurrency - 1));
+  await Promise.race([until((count) => count === expected, 'waiting for the section workers'), failure.then((text) => Promise.reject(new Error(text)))]);
+  const running = await alive();
+  const finished = replies.some((reply) => reply.type !== 'progress');
+  worker.terminate();
+  await until((count) => count === 0, 'after terminating the analysis worker');
+  return { expected, running, finished, progress: replies.length, compiled: library instanceof WebAssembly.Module };
 }
 
-forEachEngine('the section workers are made once, serve every analysis and end when the page ends them', async (page) => {
+forEachEngine('terminating the analysis worker ends every section worker', async (page) => {
   await page.goto('index.html');
-  const music = { seconds: 45, bpm: 110, tonic: 0, mode: 'Major' };
-  const outcome = await page.evaluate(analysesOnKeptSectionWorkers, clickTrackWithChords.toString(), music);
-  assert.deepEqual(outcome.afterAnalyses, { made: outcome.expected, alive: outcome.expected }, 'one section worker per core but one, two to seven, made once');
-  assert.equal(outcome.same, true, 'the same result from the kept workers');
-  assert.deepEqual([outcome.bpm, outcome.key], [110, 'C Major']);
+  const music = { seconds: 120, bpm: 110, tonic: 0, mode: 'Major' };
+  const outcome = await page.evaluate(
+    sectionWorkersAroundTermination,
+    clickTrackWithChords.toString(),
+    `analyze-worker.js?v=${fileVersion(analysisWorkerFile)}`,
+    music,
+  );
+  assert.equal(outcome.running, outcome.expected, 'one section worker per core but one, two to seven');
+  assert.equal(outcome.finished, false, 'the analysis was still running when it was terminated');
+  assert.ok(outcome.progress > 0, 'the analysis had started');
+  assert.equal(outcome.compiled, true, 'the page compiled the analysis library');
 });

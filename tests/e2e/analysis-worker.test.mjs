@@ -1,24 +1,20 @@
-// The real analysis worker, loaded by its versioned address, on a generated 60 s track, its
-// sections analysed by the page's section workers.
+// The real analysis worker, loaded by its versioned address, on a generated 60 s track.
 import assert from 'node:assert/strict';
 import { analysisWorkerFile } from '../../scripts/front-end/analysis-worker.mjs';
 import { fileVersion } from '../../scripts/front-end/version-stamps.mjs';
 import { clickTrackWithChords } from '../web/support/analysis-signals.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 
-// Made in the page, transferred to the worker with ports to the page's section workers,
-// answered as a summary of the replies.
+// Made in the page, transferred to the worker, answered as a summary of the replies.
 async function analyzeInPage(generatorSource, workerAddress, music) {
   const generate = new Function(`return (${generatorSource})`)();
   const audio = generate(music);
   const progress = [];
   const worker = new Worker(workerAddress);
-  const { sectionWorkerPorts } = await import('./analysis-section-workers.js');
   const reply = await new Promise((resolve, reject) => {
-    const failed = (message) => reject(new Error(`worker error: ${message}`));
     worker.onmessage = ({ data }) => (data.type === 'progress' ? progress.push(data) : resolve(data));
-    worker.onerror = (event) => failed(event.message);
-    sectionWorkerPorts(failed).then((ports) => worker.postMessage({ audio, ports }, [audio.buffer, ...ports]), reject);
+    worker.onerror = (event) => reject(new Error(`worker error: ${event.message}`));
+    worker.postMessage({ audio }, [audio.buffer]);
   });
   worker.terminate();
   if (reply.type !== 'result') return { reply };

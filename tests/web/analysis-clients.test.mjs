@@ -13,7 +13,6 @@ import {
   analyzeKeyFinder,
 } from '../../desktop-dist/analysis-clients.js';
 import { analysisLibrary } from '../../desktop-dist/analysis-library.js';
-import { endSectionWorkers, sectionWorkerCount } from '../../desktop-dist/analysis-section-workers.js';
 
 // A worker that records what the page posts and receives what the test sends.
 class FakeWorker {
@@ -39,7 +38,6 @@ class FakeWorker {
 }
 
 const lastWorker = () => FakeWorker.created.at(-1);
-const sectionWorkers = () => FakeWorker.created.filter((worker) => worker.address.startsWith('analyze-section-worker.js'));
 const bytes = (text) => [...text].map((character) => character.charCodeAt(0));
 const settled = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error.message }));
 
@@ -54,42 +52,29 @@ beforeEach((t) => {
   t.mock.timers.enable({ apis: ['setTimeout'] });
 });
 afterEach(() => {
-  endSectionWorkers();
   delete globalThis.Worker;
   globalThis.fetch = originalFetch;
 });
 
-// The analysis request waits for the page's compiled library and the section workers.
-async function requestReady() {
+// The analysis request waits for the page's compiled library.
+async function libraryReady() {
   await analysisLibrary();
   await new Promise((resolve) => setImmediate(resolve));
 }
 
-const sectionCount = sectionWorkerCount(globalThis.navigator?.hardwareConcurrency);
-
-test('analyze transfers the samples with a port to each section worker, hands on progress and resolves with the result', async () => {
+test('analyze transfers the samples, hands on progress and resolves with the result', async () => {
   const audio = new Float32Array(8);
   const reports = [];
   const pending = analyze(audio, (report) => reports.push(report));
   const worker = lastWorker();
   assert.match(worker.address, /^analyze-worker\.js\?v=[0-9a-f]{12}$/);
-  await requestReady();
+  await libraryReady();
   assert.equal(worker.posted.length, 1);
   const [{ message, transfer }] = worker.posted;
-  assert.deepEqual(Object.keys(message), ['audio', 'ports']);
+  assert.deepEqual(Object.keys(message), ['audio', 'library']);
   assert.equal(message.audio, audio);
-  assert.equal(message.ports.length, sectionCount, 'one port to each section worker');
-  assert.deepEqual(transfer, [audio.buffer, ...message.ports]);
-  const sections = sectionWorkers();
-  assert.equal(sections.length, sectionCount);
-  for (const [index, section] of sections.entries()) {
-    assert.match(section.address, /^analyze-section-worker\.js\?v=[0-9a-f]{12}$/);
-    const [first, second] = section.posted;
-    assert.ok(first.message.library instanceof WebAssembly.Module, 'each section worker starts with the compiled library');
-    assert.deepEqual(second.transfer, [second.message.port], 'then gets its end of the port');
-    assert.ok(second.message.port instanceof MessagePort);
-    assert.notEqual(second.message.port, message.ports[index]);
-  }
+  assert.ok(message.library instanceof WebAssembly.Module, 'the compiled library goes with the samples');
+  assert.deepEqual(transfer, [audio.buffer]);
   const progress = { type: 'progress', value: 5, label: 'Abschnitt 1/2 analysieren' };
   worker.send(progress);
   assert.equal(worker.terminated, false);
@@ -98,47 +83,7 @@ test('analyze transfers the samples with a port to each section worker, hands on
   assert.equal(worker.terminated, true);
   assert.deepEqual(await pending, result);
   assert.deepEqual(reports, [progress]);
-  for (const port of message.ports) port.close();
 });
-
-// The section workers are kept from one analysis to the next while analyses succeed; a failed
-// analysis (whose tasks may still run) or a section worker's error event ends them.
-test('the section workers serve every analysis until one fails', async () => {
-  const run = async (end) => {
-    const pending = settled(analyze(new Float32Array(4), () => {}));
-    const worker = lastWorker();
-    await requestReady();
-    worker.posted[0].message.ports.forEach((port) => port.close());
-    end(worker);
-    return pending;
-  };
-  const succeed = (worker) => worker.send({ type: 'result', result: { bpm: 120 } });
-  await run(succeed);
-  await run(succeed);
-  const first = sectionWorkers();
-  assert.equal(first.length, sectionCount, 'made once');
-  assert.ok(first.every((section) => section.posted.length === 3 && !section.terminated), 'one port per analysis, none ended');
-  assert.deepEqual(await run((worker) => worker.send({ type: 'error', message: 'Speicher erschöpft' })), { error: 'Speicher erschöpft' });
-  assert.ok(first.every((section) => section.terminated), 'a failed analysis ends them');
-  await run(succeed);
-  assert.equal(sectionWorkers().length, 2 * sectionCount, 'the next analysis starts new ones');
-});
-
-for (const [text, error] of [['Uncaught RangeError', 'Uncaught RangeError'], ['', ANALYSIS_START_MESSAGE]]) {
-  test(`a section worker's error event ${text ? 'with a text' : 'without one'} fails the analysis and ends the section workers`, async () => {
-    const pending = settled(analyze(new Float32Array(4), () => {}));
-    const worker = lastWorker();
-    await requestReady();
-    worker.posted[0].message.ports.forEach((port) => port.close());
-    const sections = sectionWorkers();
-    let prevented = false;
-    sections[1].onerror({ message: text, preventDefault: () => (prevented = true) });
-    assert.deepEqual(await pending, { error });
-    assert.ok(prevented, 'handled by the page, not reported as its own error');
-    assert.equal(worker.terminated, true);
-    assert.ok(sections.every((section) => section.terminated));
-  });
-}
 
 // Each way a job can end, what the page sees, and that nothing after the end is looked at.
 const analysisEndings = [
@@ -157,7 +102,7 @@ for (const { name, end, error } of analysisEndings) {
     t.mock.timers.tick(ANALYSIS_TIME_LIMIT_MS - 1);
     end(worker, t);
     assert.equal(worker.terminated, true);
-    await requestReady();
+    await libraryReady();
     assert.deepEqual(worker.posted, [], 'a request that is ready only after the end is not posted');
     worker.send({ type: 'progress', value: 50, label: 'spät' });
     worker.send({ type: 'result', result: { bpm: 1 } });

@@ -25,18 +25,24 @@ test('the analysis worker and its section worker in desktop-dist are the builds 
 });
 
 // A built classic worker script run in a worker-like global of its own, with the vendored
-// library; messages cross by structured clone on later turns of the event loop, ports with
-// them.
+// library; messages cross by structured clone on later turns of the event loop, and the
+// worker's own workers are made the same way.
 class BuiltWorker {
   constructor(address, made) {
+    this.made = made;
     this.terminated = false;
     made.push(this);
     const file = path.join(frontEndDir, address.split('?')[0]);
-    const scope = vm.createContext({ TextDecoder, atob, location: { href: pathToFileURL(file).href } });
+    const scope = vm.createContext({ TextDecoder, atob, navigator: { hardwareConcurrency: 3 }, location: { href: pathToFileURL(file).href } });
     scope.self = scope;
     scope.postMessage = (message) => setImmediate(() => !this.terminated && this.onmessage?.({ data: structuredClone(message) }));
     scope.importScripts = (...urls) => {
       for (const url of urls) vm.runInContext(readFileSync(path.join(frontEndDir, url), 'utf8'), scope, { filename: url });
+    };
+    scope.Worker = class extends BuiltWorker {
+      constructor(inner) {
+        super(inner, made);
+      }
     };
     vm.runInContext(readFileSync(file, 'utf8'), scope, { filename: path.basename(file) });
     this.scope = scope;
@@ -52,17 +58,10 @@ class BuiltWorker {
   }
 }
 
-// What the built analysis worker posts for one request, up to its final reply, with ports to
-// `sections` built section workers made as the page makes them.
-async function askBuiltWorker(request, sections) {
+// What the built analysis worker posts for one request, up to its final reply, and every
+// worker it made.
+async function askBuiltWorker(request) {
   const made = [];
-  const ports = Array.from({ length: sections }, () => {
-    const section = new BuiltWorker(`analyze-section-worker.js?v=${fileVersion(sectionWorkerFile)}`, made);
-    section.postMessage({ library: null });
-    const { port1, port2 } = new MessageChannel();
-    section.postMessage({ port: port1 }, [port1]);
-    return port2;
-  });
   const worker = new BuiltWorker(`analyze-worker.js?v=${fileVersion(analysisWorkerFile)}`, made);
   const posted = [];
   await new Promise((resolve) => {
@@ -70,21 +69,22 @@ async function askBuiltWorker(request, sections) {
       posted.push(data);
       if (data.type !== 'progress') resolve();
     };
-    worker.postMessage(sections ? { ...request, ports } : request, ports);
+    worker.postMessage(request);
   });
-  return { posted, made };
+  return { posted, sectionWorkers: made.slice(1) };
 }
 
 test('the built workers answer exactly like the analysis job with the page module, on section workers', async () => {
   const audio = clickTrackWithChords({ seconds: 12, bpm: 118, tonic: 5, mode: 'Minor' });
   const expected = [];
   await runAnalysisJob(audio.slice(), inlineRunner(loadEssentia()), (message) => expected.push(structuredClone(message)));
-  const { posted, made } = await askBuiltWorker({ audio }, 2);
+  const { posted, sectionWorkers } = await askBuiltWorker({ audio });
   assert.equal(posted.at(-1).type, 'result');
   assert.equal(posted.at(-1).result.key, 'F Minor');
   assert.deepEqual(posted, expected);
-  assert.equal(made.length, 3, 'the analysis worker makes no workers of its own');
-  const failed = await askBuiltWorker({}, 0);
+  assert.equal(sectionWorkers.length, 2, 'one core of three stays with the page');
+  assert.ok(sectionWorkers.every((worker) => worker.terminated), 'the section workers end with the job');
+  const failed = await askBuiltWorker({});
   assert.deepEqual(failed.posted, [{ type: 'error', message: "Cannot read properties of undefined (reading 'length')" }]);
 });
 

@@ -1,19 +1,19 @@
-// Classic section worker, one of the page's. Its first message carries the analysis library's
-// compiled WebAssembly module (`library`, null when the page could not compile it: the worker
-// then compiles it itself). Every later message brings a `port` of one analysis; each
-// { task, samples } that arrives on it is answered there with { type: "outcome", outcome } or,
-// for a failure that the task does not record itself, { type: "error", message }. The library
-// is loaded at the first task and kept for every later one.
+// Classic section worker of the analysis worker. Its first message may carry the analysis
+// library's compiled WebAssembly module (`library`); the worker loads the library with it, or
+// compiles the module itself and answers { type: "library", library } first, so that the other
+// section workers can share it. Each { task, samples } is answered with { type: "outcome",
+// outcome } or, for a failure that the task does not record itself, { type: "error", message }.
 import { errorText } from './library.js';
 import { runSectionTask } from './tasks.js';
 
 // Workers that share one compiled module share its machine code too: in WebKitGTK each worker
 // compiling its own copy made several workers far slower than one while the code warmed up.
 function loadLibrary(shared) {
+  let library = shared;
   self.Module = {
     instantiateWasm(imports, receiveInstance) {
       // getBinary is the library's own reader of the module embedded in its script.
-      const library = shared ?? new WebAssembly.Module(self.getBinary());
+      library ??= new WebAssembly.Module(self.getBinary());
       const instance = new WebAssembly.Instance(library, imports);
       receiveInstance(instance, library);
       return instance.exports;
@@ -23,22 +23,20 @@ function loadLibrary(shared) {
   self.exports = {};
   importScripts('vendor/essentia-wasm.umd.js', 'vendor/essentia.js-core.js');
   // The library's module is usable as soon as its script has run.
-  return new Essentia(self.exports.EssentiaWASM);
+  return { essentia: new Essentia(self.exports.EssentiaWASM), library };
 }
 
-let library = null;
 let essentia;
 
-function answer(port, { task, samples }) {
+self.onmessage = ({ data: { library, task, samples } }) => {
   try {
-    essentia ??= loadLibrary(library);
-    port.postMessage({ type: 'outcome', outcome: runSectionTask(essentia, task, samples) });
+    if (!essentia) {
+      const loaded = loadLibrary(library);
+      essentia = loaded.essentia;
+      if (!library) self.postMessage({ type: 'library', library: loaded.library });
+    }
+    self.postMessage({ type: 'outcome', outcome: runSectionTask(essentia, task, samples) });
   } catch (error) {
-    port.postMessage({ type: 'error', message: errorText(error, essentia) });
+    self.postMessage({ type: 'error', message: errorText(error, essentia) });
   }
-}
-
-self.onmessage = ({ data }) => {
-  if (data?.port) data.port.onmessage = (event) => answer(data.port, event.data);
-  else library = data?.library ?? null;
 };

@@ -12,19 +12,28 @@ export function inlineRunner(essentia) {
     });
 }
 
-// Stand-ins for the ports to the page's section workers: each runs its tasks with `essentia`
-// and answers after `delay(task)` turns of the event loop, so that tasks finish out of order.
-// Each keeps a log of what it was given and whether it was closed.
-export function fakeSectionPorts(essentia, count, delay = () => 0) {
-  return Array.from({ length: count }, () => ({
-    tasks: [],
-    closed: false,
-    postMessage({ task, samples }, transfer) {
-      this.tasks.push({ task, length: samples.length, transferred: transfer.includes(samples.buffer) });
+// A stand-in for the engine's Worker that runs each task with `essentia` and answers after
+// `delay(task)` turns of the event loop, so that tasks finish out of order. Given no library
+// with its first task, it hands back a compiled one of its own (`compiled`) first, as the real
+// section worker does. It keeps a log of what it was given and of its termination.
+export function fakeSectionWorkers(essentia, delay = () => 0) {
+  const made = [];
+  const compiled = { library: 'compiled by the first section worker' };
+  class FakeSectionWorker {
+    constructor(address) {
+      this.address = address;
+      this.tasks = [];
+      this.terminated = false;
+      made.push(this);
+    }
+
+    postMessage({ library, task, samples }, transfer) {
+      if (this.tasks.length === 0 && !library) setImmediate(() => this.terminated || this.onmessage({ data: { type: 'library', library: compiled } }));
+      this.tasks.push({ library, task, length: samples.length, transferred: transfer.includes(samples.buffer) });
       let turns = delay(task);
       const answer = () => {
         if (turns-- > 0) return setImmediate(answer);
-        if (this.closed) return;
+        if (this.terminated) return;
         let data;
         try {
           data = { type: 'outcome', outcome: structuredClone(runSectionTask(essentia, task, samples)) };
@@ -34,9 +43,11 @@ export function fakeSectionPorts(essentia, count, delay = () => 0) {
         this.onmessage({ data });
       };
       setImmediate(answer);
-    },
-    close() {
-      this.closed = true;
-    },
-  }));
+    }
+
+    terminate() {
+      this.terminated = true;
+    }
+  }
+  return { FakeSectionWorker, made, compiled };
 }
