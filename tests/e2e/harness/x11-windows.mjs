@@ -4,6 +4,7 @@ import { promisify } from 'node:util';
 
 const run = promisify(execFile);
 const toolTimeoutMs = 10_000;
+const treeAttempts = 5;
 
 async function tool(command, args, display = process.env.DISPLAY) {
   const { stdout } = await run(command, args, { timeout: toolTimeoutMs, env: { ...process.env, DISPLAY: display } });
@@ -22,19 +23,36 @@ async function geometryOf(windowId, display) {
   return { width: Number(field('Width')), height: Number(field('Height')), mapState: field('Map State') };
 }
 
+// xprop names a vanished window "BadWindow", xwininfo "Bad Window".
+function windowWentAway(error) {
+  return /Bad ?Window|Bad ?Drawable|No such window/.test(String(error.stderr));
+}
+
 // A window can be destroyed between the listing and the query; it is then no window of anyone.
 async function unlessGone(query) {
   try {
     return await query();
   } catch (error) {
-    if (/BadWindow|BadDrawable|No such window/.test(String(error.stderr))) return null;
+    if (windowWentAway(error)) return null;
     throw error;
+  }
+}
+
+// The tree is read window by window, so a window destroyed during the walk (a starting
+// program's short-lived windows) fails the whole listing; a new walk reads the tree as it is now.
+async function windowTree(display) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await tool('xwininfo', ['-root', '-tree'], display);
+    } catch (error) {
+      if (attempt === treeAttempts || !windowWentAway(error)) throw error;
+    }
   }
 }
 
 // Every named window of the process on the display, with its title and geometry.
 export async function windowsOf(pid, display = process.env.DISPLAY) {
-  const tree = await tool('xwininfo', ['-root', '-tree'], display);
+  const tree = await windowTree(display);
   const named = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "((?:[^"\\]|\\.)*)"/gm)].map(([, id, title]) => ({ id, title }));
   const windows = [];
   for (const window of named) {
