@@ -12,10 +12,15 @@ namespace brv {
 
 using Json = nlohmann::json;
 
+// Numbers the page loads the shell committed in its view, 0 before the first.
+using PageLoad = unsigned;
+
 struct BridgeCall {
   std::string command;
   // A JSON argument object, or the raw body the page sent, still unread.
   std::variant<Json, RawBody> argument;
+  // The page load that made the call.
+  PageLoad page = 0;
 };
 
 // A command answers a JSON value or a plain error text, never a code.

@@ -40,12 +40,12 @@ BridgeAnswer choose_export_path(const BridgeCall& call, SaveDialog& dialog, Pend
   try {
     switch (answer.kind) {
       case SaveDialogAnswer::Kind::Cancelled:
-        state.clear();
+        state.clear(call.page);
         return BridgeAnswer::success(false);
       case SaveDialogAnswer::Kind::NotAFile:
         return BridgeAnswer::failure(answer.error);
       case SaveDialogAnswer::Kind::Chosen:
-        state.replace(resolved_save_path(std::move(answer.path)));
+        state.replace(resolved_save_path(std::move(answer.path)), call.page);
         return BridgeAnswer::success(true);
     }
   } catch (const ExportPathLockError&) {
@@ -60,7 +60,7 @@ BridgeAnswer write_pending_export(const BridgeCall& call, PendingExportPath& sta
   if (!std::holds_alternative<RawBody>(call.argument)) return failure(kExpectedRawExportBytes);
   std::optional<std::filesystem::path> path;
   try {
-    path = state.take();
+    path = state.take(call.page);
   } catch (const ExportPathLockError&) {
     return failure(kExportPathLockFailed);
   }

@@ -38,6 +38,24 @@ UniqueFd open_folder_without_links(const std::filesystem::path& folder) {
   return current;
 }
 
+// What the kernel answers when the folder's file system (or the kernel itself) cannot
+// make unnamed files.
+bool refuses_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Calls make with fresh temporary names until it succeeds or fails other than for a name
+// that is taken; answers the name it succeeded with.
+template <typename Make>
+std::string under_fresh_name(const std::string& prefix, Make make) {
+  std::random_device random;
+  while (true) {
+    char suffix[9];
+    std::snprintf(suffix, sizeof suffix, "%08x", random());
+    std::string name = prefix + suffix + ".tmp";
+    if (make(name)) return name;
+    if (errno != EEXIST) throw_errno();
+  }
+}
+
 void write_replacing(const std::filesystem::path& target, ByteSource& body) {
   ReplacementFile temporary(target, ".brv-export-");
   temporary.keep_target_mode();
@@ -48,28 +66,47 @@ void write_replacing(const std::filesystem::path& target, ByteSource& body) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(const std::filesystem::path& target, const std::string& prefix)
-    : folder_(open_folder_without_links(folder_of(target))), target_name_(target.filename()) {
-  std::random_device random;
-  while (true) {
-    char suffix[9];
-    std::snprintf(suffix, sizeof suffix, "%08x", random());
-    name_ = prefix + suffix + ".tmp";
-    fd_ = ::openat(folder_.get(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) break;
-    if (errno != EEXIST) throw_errno();
+int open_at(int folder, const char* name, int flags, mode_t mode) { return ::openat(folder, name, flags, mode); }
+
+ReplacementFile::ReplacementFile(const std::filesystem::path& target, const std::string& prefix, OpenAt open)
+    : folder_(open_folder_without_links(folder_of(target))),
+      folder_path_(folder_of(target)),
+      target_name_(target.filename()),
+      prefix_(prefix),
+      file_(open(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)) {
+  if (file_) {
+    path_ = "/proc/self/fd/" + std::to_string(file_.get());
+    return;
   }
-  path_ = folder_of(target) / name_;
+  if (!refuses_unnamed_files(errno)) throw_errno();
+  create_named(open);
 }
 
 ReplacementFile::~ReplacementFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!renamed_) ::unlinkat(folder_.get(), name_.c_str(), 0);
+  if (!name_.empty() && !renamed_) ::unlinkat(folder_.get(), name_.c_str(), 0);
+}
+
+void ReplacementFile::create_named(OpenAt open) {
+  name_ = under_fresh_name(prefix_, [&](const std::string& name) {
+    file_.reset(open(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    return bool(file_);
+  });
+  path_ = folder_path_ / name_;
+}
+
+// The unnamed file is reached through its entry in /proc: linking it by its descriptor
+// alone (AT_EMPTY_PATH) needs a capability the program does not have.
+void ReplacementFile::name_unnamed() {
+  std::string unnamed = path_.string();
+  name_ = under_fresh_name(prefix_, [&](const std::string& name) {
+    return ::linkat(AT_FDCWD, unnamed.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
+  path_ = folder_path_ / name_;
 }
 
 void ReplacementFile::write_all(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    ssize_t written = ::write(file_.get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) throw_errno();
     if (written == 0) throw std::runtime_error("failed to write whole buffer");
@@ -81,13 +118,14 @@ void ReplacementFile::keep_target_mode() {
   struct stat existing {};
   if (::fstatat(folder_.get(), target_name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (!S_ISREG(existing.st_mode)) return;
-  if (::fchmod(fd_, existing.st_mode & 07777) != 0) throw_errno();
+  if (::fchmod(file_.get(), existing.st_mode & 07777) != 0) throw_errno();
 }
 
+// The file gets its name only now, with all its bytes on the disk.
 void ReplacementFile::replace_target() {
-  if (::fsync(fd_) != 0) throw_errno();
-  int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) throw_errno();
+  if (::fsync(file_.get()) != 0) throw_errno();
+  if (name_.empty()) name_unnamed();
+  if (::close(file_.release()) != 0) throw_errno();
   if (::renameat(folder_.get(), name_.c_str(), folder_.get(), target_name_.c_str()) != 0) throw_errno();
   renamed_ = true;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Writes a file so that a failure never costs the file that was there: the bytes go to a
-// temporary file beside the target, which is flushed to the disk and then renamed over the
-// target. On failure the temporary file is removed and the target is as it was. No symbolic
-// link is followed on the way: the target's folders are opened one by one without following
-// links, and the rename replaces a link at the target instead of writing through it, so a
-// link put in the way after the path was chosen cannot send the bytes elsewhere.
+// file without a name in the target's folder, which is flushed to the disk, given a
+// temporary name and renamed over the target. A process killed on the way leaves nothing
+// behind, and the target is as it was. No symbolic link is followed on the way: the
+// target's folders are opened one by one without following links, and the rename replaces
+// a link at the target instead of writing through it, so a link put in the way after the
+// path was chosen cannot send the bytes elsewhere.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,14 +19,19 @@
 
 namespace brv {
 
-// A temporary file beside its target (same folder, so the rename is one atomic step on one
-// file system) that removes itself unless it replaced the target. Failures throw
-// std::system_error.
+// openat(2) with its mode always given; tests pass one that refuses unnamed files.
+using OpenAt = int (*)(int folder, const char* name, int flags, mode_t mode);
+int open_at(int folder, const char* name, int flags, mode_t mode);
+
+// The file that will replace its target, in the target's folder (so the rename is one
+// atomic step on one file system). It has no name until replace_target, except where the
+// file system cannot make unnamed files: there it is a named temporary file from the start,
+// removed again unless it replaced the target. Failures throw std::system_error.
 class ReplacementFile {
  public:
-  // The file is named "<folder>/<prefix><8 hex digits>.tmp", created with 0666 before the
-  // umask, as a file the program created directly would get.
-  ReplacementFile(const std::filesystem::path& target, const std::string& prefix);
+  // The temporary name is "<prefix><8 hex digits>.tmp". The file is created with 0666
+  // before the umask, as a file the program created directly would get.
+  ReplacementFile(const std::filesystem::path& target, const std::string& prefix, OpenAt open = open_at);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -34,14 +42,21 @@ class ReplacementFile {
   // Flushes the bytes to the disk and renames the file over the target, so the target is
   // never replaced by a file whose contents a crash could still lose.
   void replace_target();
+  // Where the bytes written so far can be read: the temporary name, or for an unnamed
+  // file its entry in /proc/self/fd.
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  void create_named(OpenAt open);
+  void name_unnamed();
+
   UniqueFd folder_;
+  std::filesystem::path folder_path_;
   std::string target_name_;
-  std::string name_;
+  std::string prefix_;
+  UniqueFd file_;
+  std::string name_;  // empty while the file has no name
   std::filesystem::path path_;
-  int fd_ = -1;
   bool renamed_ = false;
 };
 

@@ -46,7 +46,7 @@ StagedRelease::StagedRelease(std::filesystem::path program)
                       [this] { return ReplacementFile(program_, staged_prefix(program_)); })) {}
 
 void StagedRelease::write(std::span<const std::byte> bytes) {
-  explained("could not write the update file " + path().string(),
+  explained("could not write the update file beside the program in " + program_.parent_path().string(),
             [&] { file_.write_all({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}); });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A release file on its way to replacing the program: written to a temporary file in the
-// program's folder, so that the final rename is one atomic step on the same file system.
-// A staged file that is not installed is removed again.
+// A release file on its way to replacing the program: written to a file in the program's
+// folder that has no name until it is installed, so that the final rename is one atomic
+// step on the same file system and a download cut off leaves nothing behind.
 #include <cstddef>
 #include <filesystem>
 #include <span>
@@ -15,6 +15,7 @@ class StagedRelease {
   explicit StagedRelease(std::filesystem::path program);
 
   void write(std::span<const std::byte> bytes);
+  // Where the bytes written so far can be read, for the signature check.
   const std::filesystem::path& path() const { return file_.path(); }
   // Gives the file the program's permissions, flushes it to disk and renames it over the program.
   void install();

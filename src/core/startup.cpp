@@ -86,6 +86,8 @@ int run_host(Shell& shell, const AssetStore& assets, const SingleInstanceSetting
   shell.install_dispatcher([&dispatcher](const AppContext& context, BridgeCall call, Responder respond) {
     route_bridge_call(context.authority, dispatcher, std::move(call), std::move(respond));
   });
+  // A path chosen in the save dialog belongs to the page that chose it.
+  shell.set_page_commit_hook([&pending_export_path](PageLoad page) { pending_export_path.page_committed(page); });
   shell.set_setup_hook([](Shell& self) { return self.create_window(main_window_settings()); });
 
   auto context = build_context_on_own_thread(assets);

@@ -38,10 +38,13 @@ class Shell {
   // The updater, message dialog and restart that check_for_update uses.
   virtual UpdatePlatform& update_platform() = 0;
   virtual SaveDialog& save_dialog() = 0;
-  // Every page call goes to this router with the shell's context; the shell answers the
-  // page with what it responds.
+  // Every page call goes to this router with the shell's context, stamped with the page
+  // load that made it; the shell answers the page with what it responds.
   using Router = std::function<void(const AppContext&, BridgeCall, Responder)>;
   virtual void install_dispatcher(Router router) = 0;
+  // Called on the main thread each time the view commits a new page load, with the number
+  // that the new page's calls carry.
+  virtual void set_page_commit_hook(std::function<void(PageLoad)> committed) = 0;
   // Runs once when the event loop is ready; an error text ends the start.
   virtual void set_setup_hook(std::function<std::optional<std::string>(Shell&)> setup) = 0;
   virtual std::optional<std::string> create_window(const WindowSettings& settings) = 0;

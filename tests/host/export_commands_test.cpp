@@ -79,11 +79,11 @@ TEST(ChooseExportPath, RefusesOtherExtensionsInThePagesLanguageWithoutADialog) {
         Case{"en", "", "Unsupported export extension."}, Case{"de", "mp3", "Nicht unterstützte Export-Dateiendung."}}) {
     FakeSaveDialog dialog;
     PendingExportPath state;
-    state.replace("/earlier.wav");
+    state.replace("/earlier.wav", 0);
     auto answer = choose_export_path(choose_call(choose_args(language, extension)), dialog, state);
     EXPECT_EQ(answer.envelope(), (Json{{"error", text}})) << extension;
     EXPECT_TRUE(dialog.asked().empty()) << extension;
-    EXPECT_EQ(state.take(), std::filesystem::path("/earlier.wav")) << "the remembered path is untouched";
+    EXPECT_EQ(state.take(0), std::filesystem::path("/earlier.wav")) << "the remembered path is untouched";
   }
 }
 
@@ -122,7 +122,7 @@ TEST(ChooseExportPath, ArgumentErrorsNameCommandAndKeyAndTouchNothing) {
     FakeSaveDialog dialog;
     dialog.answer = chosen("/new.wav");
     PendingExportPath state;
-    state.replace("/earlier.wav");
+    state.replace("/earlier.wav", 0);
     register_export_commands(dispatcher, dialog, state);
     std::optional<BridgeAnswer> answer;
     dispatcher.invoke_handler(c.call, [&answer](BridgeAnswer given) { answer = std::move(given); });
@@ -130,7 +130,7 @@ TEST(ChooseExportPath, ArgumentErrorsNameCommandAndKeyAndTouchNothing) {
     ASSERT_TRUE(answer) << c.what;
     EXPECT_EQ(answer->envelope(), (Json{{"error", c.text}})) << c.what;
     EXPECT_TRUE(dialog.asked().empty()) << c.what;
-    EXPECT_EQ(state.take(), std::filesystem::path("/earlier.wav")) << c.what;
+    EXPECT_EQ(state.take(0), std::filesystem::path("/earlier.wav")) << c.what;
   }
 }
 
@@ -141,17 +141,17 @@ TEST(ChooseExportPath, IgnoresKeysItDoesNotRead) {
   Json args = choose_args("en", "zip");
   args["state"] = "/elsewhere.zip";
   EXPECT_EQ(choose_export_path(choose_call(args), dialog, state).envelope(), (Json{{"ok", true}}));
-  EXPECT_EQ(state.take(), std::filesystem::path("/chosen.zip"));
+  EXPECT_EQ(state.take(0), std::filesystem::path("/chosen.zip"));
 }
 
 TEST(ChooseExportPath, ALocationThatIsNoFileAnswersItsTextAndKeepsTheRememberedPath) {
   FakeSaveDialog dialog;
   dialog.answer = {SaveDialogAnswer::Kind::NotAFile, {}, "the chosen location is no local file: sftp://x/y.wav"};
   PendingExportPath state;
-  state.replace("/earlier.wav");
+  state.replace("/earlier.wav", 0);
   EXPECT_EQ(choose_export_path(choose_call(choose_args("de")), dialog, state).envelope(),
             (Json{{"error", "the chosen location is no local file: sftp://x/y.wav"}}));
-  EXPECT_EQ(state.take(), std::filesystem::path("/earlier.wav"));
+  EXPECT_EQ(state.take(0), std::filesystem::path("/earlier.wav"));
 }
 
 // The export road through the dispatcher: which path each write finds.
@@ -203,6 +203,25 @@ TEST_F(ExportRoad, ALaterChoiceReplacesAnUntakenOne) {
   EXPECT_EQ(call(write_call("RIFF")).envelope(), (Json{{"ok", nullptr}}));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "first.wav"));
   EXPECT_EQ(contents_of(folder.path() / "second.wav"), "RIFF");
+}
+
+BridgeCall from_page(PageLoad page, BridgeCall call) {
+  call.page = page;
+  return call;
+}
+
+TEST_F(ExportRoad, AReloadForgetsThePathTheEarlierPageChose) {
+  choose(chosen(folder.path() / "earlier.wav"));
+  state.page_committed(1);
+  EXPECT_EQ(call(from_page(1, write_call("RIFF"))).envelope(), (Json{{"error", "No export path selected."}}));
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST_F(ExportRoad, ADialogAnsweredAfterAReloadLeavesNoPathForTheNewPage) {
+  dialog.while_open = [this] { state.page_committed(1); };
+  choose(chosen(folder.path() / "late.wav"));
+  EXPECT_EQ(call(from_page(1, write_call("RIFF"))).envelope(), (Json{{"error", "No export path selected."}}));
+  EXPECT_TRUE(folder.entries().empty());
 }
 
 TEST_F(ExportRoad, AJsonBodyIsRefusedAndLeavesThePathForTheNextRawWrite) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -10,10 +11,15 @@ namespace brv::testing {
 class FakeSaveDialog final : public SaveDialog {
  public:
   SaveDialogAnswer answer;
+  // What happens while the dialog is open, before it answers.
+  std::function<void()> while_open = [] {};
 
   SaveDialogAnswer ask(const SaveDialogRequest& request) override {
-    std::lock_guard lock(mutex_);
-    asked_.push_back(request);
+    {
+      std::lock_guard lock(mutex_);
+      asked_.push_back(request);
+    }
+    while_open();
     return answer;
   }
 

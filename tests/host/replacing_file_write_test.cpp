@@ -1,5 +1,6 @@
 #include "core/replacing_file_write.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -55,6 +56,62 @@ class SmallFileSystem {
   std::filesystem::path on_;
   bool mounted_ = false;
 };
+
+// Refuses unnamed files, as a file system without them does.
+int open_without_unnamed_files(int folder, const char* name, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return open_at(folder, name, flags, mode);
+}
+
+struct FileKind {
+  const char* what;
+  OpenAt open;
+  std::size_t names_while_written;  // in the target's folder, the target's own included
+};
+
+const FileKind kFileKinds[] = {
+    {"unnamed", open_at, 1},
+    {"named, where unnamed files are refused", open_without_unnamed_files, 2},
+};
+
+std::span<const std::uint8_t> span_of(std::string_view text) { return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}; }
+
+TEST(ReplacementFile, AWriteCutOffLeavesTheEarlierFileAndNoOtherName) {
+  for (const auto& kind : kFileKinds) {
+    ScratchFolder folder;
+    auto target = folder.path() / "keep.zip";
+    std::ofstream(target) << "the earlier export";
+    {
+      ReplacementFile file(target, ".brv-export-", kind.open);
+      file.write_all(span_of("half of the new"));
+      EXPECT_EQ(folder.entries().size(), kind.names_while_written) << kind.what << ": what a killed process leaves";
+    }
+    EXPECT_EQ(contents_of(target), "the earlier export") << kind.what;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"keep.zip"}) << kind.what;
+  }
+}
+
+TEST(ReplacementFile, TheBytesCanBeReadBeforeTheyReplaceTheTargetWithItsPermissions) {
+  for (const auto& kind : kFileKinds) {
+    ScratchFolder folder;
+    auto target = folder.path() / "brelvane";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chmod(target.c_str(), 0750), 0);
+    ReplacementFile file(target, ".brelvane.update-", kind.open);
+    file.write_all(span_of("new"));
+    EXPECT_EQ(contents_of(file.path()), "new") << kind.what << ": as the signature check reads them";
+    file.keep_target_mode();
+    file.replace_target();
+    EXPECT_EQ(contents_of(target), "new") << kind.what;
+    struct stat written {};
+    ASSERT_EQ(::stat(target.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0750u) << kind.what;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"brelvane"}) << kind.what;
+  }
+}
 
 TEST(ReplacingFileWrite, CreatesTheFileWithTheWholeBodyAndLeavesNothingElse) {
   ScratchFolder folder;

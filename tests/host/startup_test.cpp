@@ -25,7 +25,8 @@ const AssetStore& empty_store() {
 }
 
 // Records what the start-up asks of the shell, and plays the event loop: it runs the
-// setup hook and one page call, then returns what the test told it to.
+// setup hook, one page call and what the test's page does, then returns what the test
+// told it to.
 class FakeShell final : public Shell {
  public:
   std::vector<std::string> steps;
@@ -34,15 +35,18 @@ class FakeShell final : public Shell {
   std::optional<std::string> run_error;
   std::optional<std::string> window_error;
   std::vector<std::string> presented;
+  std::function<void(FakeShell&)> page = [](FakeShell&) {};
+  testing::FakeSaveDialog dialog;
 
   testing::FakeMainThread loop;
   MainThread& main_thread() override { return loop; }
   UpdatePlatform& update_platform() override { return updates_; }
-  SaveDialog& save_dialog() override { return dialog_; }
+  SaveDialog& save_dialog() override { return dialog; }
   void install_dispatcher(Router router) override {
     steps.push_back("dispatcher");
     router_ = std::move(router);
   }
+  void set_page_commit_hook(std::function<void(PageLoad)> committed) override { page_committed_ = std::move(committed); }
   void set_setup_hook(std::function<std::optional<std::string>(Shell&)> setup) override {
     steps.push_back("setup hook");
     setup_ = std::move(setup);
@@ -56,13 +60,26 @@ class FakeShell final : public Shell {
     steps.push_back("run");
     if (auto error = setup_(*this)) return "Failed to setup app: " + *error;
     router_(context, {"window.set_title", Json{{"title", "x"}}}, [this](BridgeAnswer answer) { page_call_answer = answer; });
+    context_ = &context;
+    page(*this);
     return run_error;
+  }
+
+  void commit_page(PageLoad load) { page_committed_(load); }
+  // One call of the page load given, answered once the loop has run its answer.
+  BridgeAnswer call(PageLoad load, BridgeCall call) {
+    call.page = load;
+    std::optional<BridgeAnswer> answer;
+    router_(*context_, std::move(call), [&answer](BridgeAnswer given) { answer = std::move(given); });
+    while (!answer) loop.run_posted();
+    return *answer;
   }
 
  private:
   testing::FakeUpdatePlatform updates_;
-  testing::FakeSaveDialog dialog_;
   Router router_;
+  std::function<void(PageLoad)> page_committed_;
+  const AppContext* context_ = nullptr;
   std::function<std::optional<std::string>(Shell&)> setup_;
 };
 
@@ -85,6 +102,30 @@ TEST(Startup, InstallsDispatcherAndHookBeforeRunningAndOpensTheMainWindow) {
   EXPECT_FALSE(shell.window->web_view_drop_handling);
   ASSERT_TRUE(shell.page_call_answer);
   EXPECT_EQ(shell.page_call_answer->error, "Command window.set_title not allowed by ACL");
+}
+
+TEST(Startup, APathChosenInTheSaveDialogIsForgottenWhenTheNextPageCommits) {
+  testing::PrivateTempFolder folder;
+  std::filesystem::path first = folder.path() / "first.wav", second = folder.path() / "second.wav";
+  Json args{{"defaultName", "x.wav"}, {"extension", "wav"}, {"language", "en"}};
+  auto body = [] { return raw_body_of(std::vector<std::uint8_t>{'R'}); };
+  FakeShell shell;
+  std::vector<Json> answers;
+  shell.page = [&](FakeShell& page) {
+    page.commit_page(1);
+    page.dialog.answer = {SaveDialogAnswer::Kind::Chosen, first, {}};
+    answers.push_back(page.call(1, {"choose_export_path", args}).envelope());
+    answers.push_back(page.call(1, {"write_pending_export", body()}).envelope());
+    page.dialog.answer = {SaveDialogAnswer::Kind::Chosen, second, {}};
+    answers.push_back(page.call(1, {"choose_export_path", args}).envelope());
+    page.commit_page(2);
+    answers.push_back(page.call(2, {"write_pending_export", body()}).envelope());
+  };
+  EXPECT_EQ(run_host(shell, empty_store(), folder.settings(), kStart), 0);
+  EXPECT_EQ(answers, (std::vector<Json>{{{"ok", true}}, {{"ok", nullptr}}, {{"ok", true}},
+                                        {{"error", "No export path selected."}}}));
+  EXPECT_TRUE(std::filesystem::exists(first));
+  EXPECT_FALSE(std::filesystem::exists(second));
 }
 
 TEST(Startup, ShellFailureIsFatalWithItsText) {

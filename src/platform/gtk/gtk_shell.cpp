@@ -39,10 +39,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer page) {
-  if (event == WEBKIT_LOAD_COMMITTED) ++*static_cast<unsigned*>(page);
-}
-
 std::vector<std::string> desktop_languages() {
   return preferred_languages([](const char* name) -> std::optional<std::string> {
     const char* value = g_getenv(name);
@@ -68,6 +64,13 @@ void prefer_desktop_languages(WebKitWebContext* context) {
 }
 
 }  // namespace
+
+void GtkShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer shell) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& self = *static_cast<GtkShell*>(shell);
+  ++self.page_;
+  if (self.page_committed_) self.page_committed_(self.page_);
+}
 
 void GtkShell::build_web_context() {
   web_context_ = webkit_web_context_new();
@@ -107,7 +110,7 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   // Without the view's own drop handling a dropped file is only a page event; the
   // navigation policy above keeps an unhandled drop from opening the file.
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), &page_);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   WebKitSettings* view_settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_write_console_messages_to_stdout(view_settings, automation_);
   recovery_.emplace(settings.page, desktop_is_german());
@@ -127,7 +130,7 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   return std::nullopt;
 }
 
-bool GtkShell::still_shown(unsigned page, std::string_view command) const {
+bool GtkShell::still_shown(PageLoad page, std::string_view command) const {
   if (page == page_) return true;
   std::cerr << "the answer to " << command << " is dropped: the page that asked has gone" << std::endl;
   return false;

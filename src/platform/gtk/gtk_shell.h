@@ -22,6 +22,7 @@ class GtkShell final : public Shell {
   UpdatePlatform& update_platform() override { return update_platform_; }
   SaveDialog& save_dialog() override { return save_dialog_; }
   void install_dispatcher(Router router) override { router_ = std::move(router); }
+  void set_page_commit_hook(std::function<void(PageLoad)> committed) override { page_committed_ = std::move(committed); }
   void set_setup_hook(std::function<std::optional<std::string>(Shell&)> setup) override { setup_ = std::move(setup); }
   std::optional<std::string> create_window(const WindowSettings& settings) override;
   void present_window(const std::string& label) override;
@@ -29,25 +30,30 @@ class GtkShell final : public Shell {
 
   // Used by the scheme handler and the message channel.
   const AppContext& context() const { return *context_; }
-  void route(BridgeCall call, Responder respond) { router_(*context_, std::move(call), std::move(respond)); }
+  void route(BridgeCall call, Responder respond) {
+    call.page = page_;
+    router_(*context_, std::move(call), std::move(respond));
+  }
   WebKitWebView* web_view() const { return web_view_; }
   // Counts the documents the view has shown: an answer goes only to the page that made
   // the call.
-  unsigned page() const { return page_; }
+  PageLoad page() const { return page_; }
   // Whether page is still shown; otherwise the answer to its command is dropped, and
   // standard error says so.
-  bool still_shown(unsigned page, std::string_view command) const;
+  bool still_shown(PageLoad page, std::string_view command) const;
   bool automation() const { return automation_; }
 
  private:
   void build_web_context();
   void build_content_manager();
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer shell);
 
   bool automation_;
   GtkMainThread main_thread_;
   GtkUpdatePlatform update_platform_{*this};
   GtkSaveDialog save_dialog_{main_thread_, [this] { return window_; }};
   Router router_;
+  std::function<void(PageLoad)> page_committed_;
   std::function<std::optional<std::string>(Shell&)> setup_;
   const AppContext* context_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
@@ -55,7 +61,7 @@ class GtkShell final : public Shell {
   WebKitWebView* web_view_ = nullptr;
   std::optional<WebProcessRecovery> recovery_;
   GtkWindow* window_ = nullptr;
-  unsigned page_ = 0;
+  PageLoad page_ = 0;
 };
 
 }  // namespace brv
