@@ -1,9 +1,10 @@
 // Answers that come after their page was reloaded, in the real host: an update check whose
 // server never answers, an open save dialog and a write that waits for the rest of its
 // body. The host drops each answer (and says so on standard error), lives on, and the new
-// page's calls are answered.
+// page's calls are answered. A path chosen in a save dialog stays with the page that asked:
+// the new page cannot write there.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -11,7 +12,8 @@ import { pollUntil } from './harness/bounded.mjs';
 import { selectedEngines } from './harness/engines.mjs';
 import { startHostEngine } from './harness/host.mjs';
 import { probePage } from './harness/locations.mjs';
-import { focus, pressKeys, typeText, visibleWindowTitled, windowGone } from './harness/x11-keyboard.mjs';
+import { pressKeys } from './harness/x11-keyboard.mjs';
+import { answerSaveDialog, chooseFile } from './save-dialog.mjs';
 import { makeTestAuthority, startUpdateServer } from './update-release.mjs';
 
 const skip = !selectedEngines().includes('host') && 'late answers are the host\'s own';
@@ -59,23 +61,30 @@ function outcomeOf(name) {
 
 // The page is replaced while the call is pending; then its answer comes and is dropped.
 async function reloadAndAwaitDroppedAnswer(command, answerComes = async () => {}) {
+  const line = `the answer to ${command} is dropped: the page that asked has gone`;
+  const said = () => engine.output().split(line).length - 1;
+  const earlier = said();
   await page.goto(probePage);
   await answerComes();
-  const line = `the answer to ${command} is dropped: the page that asked has gone`;
-  await pollUntil(() => engine.output().includes(line), { timeoutMs: droppedTimeoutMs, what: `"${line}" from the host` });
+  await pollUntil(() => said() > earlier, { timeoutMs: droppedTimeoutMs, what: `"${line}" from the host` });
+}
+
+function writeFromPage() {
+  return page.evaluate(() => window.__BRV_SHELL__.invoke('write_pending_export', new Uint8Array([82, 73, 70, 70])).then(
+    (answer) => ({ answer }),
+    (rejection) => ({ rejection }),
+  ));
+}
+
+async function assertNewPageHasNoPath(file) {
+  assert.deepEqual(await writeFromPage(), { rejection: 'No export path selected.' });
+  await assert.rejects(stat(file), { code: 'ENOENT' }, `nothing is written to ${file}`);
 }
 
 async function assertNewPageAnswered() {
   assert.deepEqual(await page.evaluate(() => window.__BRV_SHELL__.invoke('automation_echo', { still: 'here' })), { still: 'here' });
   const digest = await page.evaluate(() => window.__BRV_SHELL__.invoke('automation_digest', new Uint8Array(0)));
   assert.deepEqual(digest, { length: 0, sha256: 'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855' });
-}
-
-async function answerSaveDialog(title, keys) {
-  const dialog = await visibleWindowTitled(title);
-  await focus(dialog);
-  await keys();
-  await windowGone(dialog);
 }
 
 describe('late answers in the host', { skip, timeout: testTimeoutMs * 3 }, () => {
@@ -103,14 +112,28 @@ describe('late answers in the host', { skip, timeout: testTimeoutMs * 3 }, () =>
     assert.deepEqual(await outcomeOf('choice'), { answer: false });
   });
 
+  test('a path chosen in a save dialog answered after a reload is not the new page\'s', { timeout: testTimeoutMs }, async () => {
+    const file = path.join(folder, 'stale-choice.wav');
+    await page.goto(probePage);
+    await startCall('staleChoice', 'choose_export_path', { defaultName: 'a.wav', extension: 'wav', language: 'en' });
+    await reloadAndAwaitDroppedAnswer('choose_export_path', () => answerSaveDialog('Save BRV export', chooseFile(file)));
+    await assertNewPageHasNoPath(file);
+  });
+
+  test('a path chosen before a reload is not the new page\'s', { timeout: testTimeoutMs }, async () => {
+    const file = path.join(folder, 'reloaded.wav');
+    await page.goto(probePage);
+    await startCall('choice', 'choose_export_path', { defaultName: 'a.wav', extension: 'wav', language: 'en' });
+    await answerSaveDialog('Save BRV export', chooseFile(file));
+    assert.deepEqual(await outcomeOf('choice'), { answer: true });
+    await page.goto(probePage);
+    await assertNewPageHasNoPath(file);
+  });
+
   test('a write whose body stops arriving at a reload', { timeout: testTimeoutMs }, async () => {
     await page.goto(probePage);
     await startCall('path', 'choose_export_path', { defaultName: 'a.wav', extension: 'wav', language: 'en' });
-    await answerSaveDialog('Save BRV export', async () => {
-      await pressKeys('ctrl+a');
-      await typeText(path.join(folder, 'late.wav'));
-      await pressKeys('Return');
-    });
+    await answerSaveDialog('Save BRV export', chooseFile(path.join(folder, 'late.wav')));
     assert.deepEqual(await outcomeOf('path'), { answer: true });
     // The first of several parts, as the page bridge sends a large body; the host asks for the next.
     const first = await page.evaluate(async () => {
