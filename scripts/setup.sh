@@ -32,17 +32,18 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 # locked, so a refusal for a held lock is tried again until the same deadline.
 lock_wait=${BRV_APT_LOCK_WAIT:-300}
 apt_get() {
-  local deadline=$((SECONDS + lock_wait)) errors refusal announced=""
+  local deadline=$((SECONDS + lock_wait)) errors status refusal announced=""
   errors=$(mktemp)
   until as_root env DEBIAN_FRONTEND=noninteractive \
     apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors"; do
+    status=$?
     refusal=$(grep -o 'Could not get lock.*' "$errors" | head -1) || true
     if [ -z "$refusal" ] || [ "$SECONDS" -ge "$deadline" ]; then
       cat "$errors" >&2
       rm -f "$errors"
       [ -z "$refusal" ] ||
         reason="another program kept the package manager locked for more than $lock_wait s ($refusal); run set-up again once it has finished"
-      return 1
+      return "$status"
     fi
     [ -n "$announced" ] || echo "Waiting for another program to finish with the package manager ($refusal)"
     announced=yes
