@@ -11,7 +11,7 @@ import { root } from '../../scripts/front-end/paths.mjs';
 
 const refusal = 'Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)';
 
-// Each stand-in logs its arguments; apt-get refuses `update` for the lists lock the first
+// Each stand-in logs its arguments (npm and node fail rather than touch the checkout); apt-get refuses `update` for the lists lock the first
 // FAKE_REFUSALS times and fails `install` with FAKE_INSTALL_ERROR when set.
 const standIns = {
   node: `[ "$1" = --version ] && { echo "$FAKE_NODE_VERSION"; exit 0; }
@@ -26,6 +26,7 @@ case " $* " in
     fi ;;
   *' install '*) [ -z "$FAKE_INSTALL_ERROR" ] || { echo "E: $FAKE_INSTALL_ERROR" >&2; exit 100; } ;;
 esac`,
+  npm: 'echo "npm $*" >> "$FAKE_LOG"; exit 98',
   sudo: 'exec "$@"',
 };
 
