@@ -14,7 +14,8 @@ async function currentBytes(file) {
 
 // Returns whether the file was written.
 export async function writeIfChanged(file, content) {
-  const bytes = typeof content === 'string' ? Buffer.from(content) : Buffer.from(content.buffer, content.byteOffset, content.byteLength);
+  const bytes =
+    typeof content === 'string' ? Buffer.from(content) : Buffer.from(content.buffer, content.byteOffset, content.byteLength);
   const current = await currentBytes(file);
   if (current?.equals(bytes)) return false;
   await mkdir(dirname(file), { recursive: true });

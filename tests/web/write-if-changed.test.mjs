@@ -21,7 +21,12 @@ test('a file is written only when it is missing or its bytes differ', async (t) 
     { name: 'missing, in a missing folder', before: null, content: 'text', written: true },
     { name: 'same text', before: 'text', content: 'text', written: false },
     { name: 'same bytes as a typed array', before: 'text', content: new TextEncoder().encode('text'), written: false },
-    { name: 'same bytes seen through part of a larger buffer', before: 'ex', content: new Uint8Array(text.buffer, text.byteOffset + 1, 2), written: false },
+    {
+      name: 'same bytes seen through part of a larger buffer',
+      before: 'ex',
+      content: new Uint8Array(text.buffer, text.byteOffset + 1, 2),
+      written: false,
+    },
     { name: 'other text', before: 'text', content: 'texts', written: true },
     { name: 'one byte changed', before: 'text', content: Buffer.from('tExt'), written: true },
   ];
