@@ -1,9 +1,11 @@
 // Produces the front end's third-party files from the installed npm packages:
-// desktop-dist/vendor/ and desktop-dist/material-symbols/. Nothing here is committed.
+// desktop-dist/vendor/ and desktop-dist/material-symbols/. Nothing here is committed. A file
+// is written only when it changed, so that the asset store is not re-packed on every set-up.
 import { build } from 'esbuild';
-import { copyFile, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writeIfChanged } from './front-end/write-if-changed.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const modules = join(root, 'node_modules');
@@ -12,8 +14,7 @@ const vendor = join(dist, 'vendor');
 const symbols = join(dist, 'material-symbols');
 
 async function copy(from, to) {
-  await mkdir(dirname(to), { recursive: true });
-  await copyFile(join(modules, from), to);
+  await writeIfChanged(to, await readFile(join(modules, from)));
 }
 
 async function licenceOf(pkg) {
@@ -35,6 +36,7 @@ async function bundleMetadataProbe() {
   const result = await build({
     entryPoints: [join(root, 'scripts/vendor/metadata-entry.js')],
     outfile: join(vendor, 'metadata.js'),
+    write: false,
     bundle: true,
     format: 'esm',
     platform: 'browser',
@@ -44,13 +46,14 @@ async function bundleMetadataProbe() {
     alias: { debug: join(root, 'scripts/vendor/debug-stub.js') },
     logLevel: 'warning',
   });
+  await writeIfChanged(join(vendor, 'metadata.js'), result.outputFiles[0].contents);
   const packages = new Set();
   for (const input of Object.keys(result.metafile.inputs)) {
     const match = input.match(/node_modules\/((?:@[^/]+\/)?[^/]+)\//g);
     if (match) packages.add(match[match.length - 1].replace(/^node_modules\//, '').replace(/\/$/, ''));
   }
   const licences = await Promise.all([...packages].sort().map(licenceOf));
-  await writeFile(join(vendor, 'METADATA-LICENSES.txt'), licences.join('\n\n' + '-'.repeat(72) + '\n\n'));
+  await writeIfChanged(join(vendor, 'METADATA-LICENSES.txt'), licences.join('\n\n' + '-'.repeat(72) + '\n\n'));
 }
 
 // The analysis library's WebAssembly module as a file of its own: the very bytes that the
@@ -60,7 +63,7 @@ async function analysisLibraryModule() {
   const script = await readFile(join(modules, 'essentia.js/dist/essentia-wasm.umd.js'), 'utf8');
   const inline = script.match(/wasmBinaryFile\s*=\s*"data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/);
   if (!inline) throw new Error('essentia-wasm.umd.js no longer carries its WebAssembly module inline');
-  await writeFile(join(vendor, 'essentia-wasm.wasm'), Buffer.from(inline[1], 'base64'));
+  await writeIfChanged(join(vendor, 'essentia-wasm.wasm'), Buffer.from(inline[1], 'base64'));
 }
 
 async function iconFont() {
@@ -68,10 +71,9 @@ async function iconFont() {
   const css = await readFile(join(modules, 'material-symbols/rounded.css'), 'utf8');
   const local = css.replace('./material-symbols-rounded.woff2', './MaterialSymbolsRounded.woff2');
   if (local === css) throw new Error('material-symbols/rounded.css no longer names its font file');
-  await writeFile(join(symbols, 'symbols.css'), local);
+  await writeIfChanged(join(symbols, 'symbols.css'), local);
 }
 
-await mkdir(vendor, { recursive: true });
 await Promise.all([
   copy('essentia.js/dist/essentia-wasm.umd.js', join(vendor, 'essentia-wasm.umd.js')),
   analysisLibraryModule(),
