@@ -14,13 +14,19 @@
 // { engines: ['host'] } as third argument registers a test for the host only.
 // useSystemLanguage('en-US') from system-language.mjs, called before a file's first test,
 // starts both engines in that desktop language (German otherwise).
+// A test that runs longer than stepLimitMs fails with the step it was waiting for (step-log.mjs),
+// and its engine is closed, so that the next test starts a fresh one.
 import { after, test } from 'node:test';
 import { startChromiumEngine } from './chromium.mjs';
 import { startHostEngine } from './host.mjs';
+import { recordedPage } from './page-steps.mjs';
+import { StepLimitExceeded, step, withStepLimit } from './step-log.mjs';
 
 const starters = { chromium: startChromiumEngine, host: startHostEngine };
 const engineNames = Object.keys(starters);
-const testTimeoutMs = 240_000;
+const stepLimitMs = 240_000;
+// node:test's own limit, a last resort: room for closing the engine after the step limit.
+const testTimeoutMs = stepLimitMs + 60_000;
 
 export function selectedEngines() {
   const setting = process.env.BRV_ENGINES;
@@ -31,16 +37,48 @@ export function selectedEngines() {
   return names;
 }
 
-// A failed start is kept, so that the file's other tests fail at once with the same error.
+// A failed start is kept, so that the file's other tests fail at once with the same error:
+// the start waits out a slow machine itself, so trying again would only fail again, slowly.
 const running = new Map();
 
-function engine(name) {
-  if (!running.has(name)) {
-    const entry = { started: null };
-    entry.promise = starters[name]().then((started) => (entry.started = started));
-    running.set(name, entry);
+async function engine(name) {
+  const kept = running.get(name);
+  if (kept?.failure) {
+    throw new Error(`the ${name} engine failed to start in an earlier test of this file: ${kept.failure.message}`, { cause: kept.failure });
   }
-  return running.get(name).promise;
+  if (kept) return kept.promise;
+  const entry = { started: null, failure: null };
+  entry.promise = starters[name]().then(
+    (started) => (entry.started = started),
+    (error) => {
+      entry.failure = error;
+      throw error;
+    },
+  );
+  running.set(name, entry);
+  return entry.promise;
+}
+
+// A test that ran out of time may still be using its engine; the engine is closed, and a
+// start still under way is closed once it ends.
+async function discardEngine(name) {
+  const entry = running.get(name);
+  if (!entry) return;
+  running.delete(name);
+  if (entry.started) return entry.started.close();
+  entry.promise.then(
+    (started) => started.close().catch((error) => console.error(`closing the ${name} engine started too late failed: ${error.message}`)),
+    () => {},
+  );
+}
+
+async function runOnEngine(engineName, fn) {
+  const { page, close } = await step(`starting the ${engineName} engine`, async () => (await engine(engineName)).open());
+  try {
+    await fn(recordedPage(page));
+  } finally {
+    await close();
+  }
 }
 
 export async function closeEngines() {
@@ -68,11 +106,15 @@ export function forEachEngine(name, fn, { engines = engineNames } = {}) {
     if (!starters[engineName]) throw new Error(`forEachEngine: unknown engine ${engineName}`);
     const skip = !selected.includes(engineName) && `not in BRV_ENGINES=${process.env.BRV_ENGINES}`;
     test(`${name} [${engineName}]`, { skip, timeout: testTimeoutMs }, async () => {
-      const { page, close } = await (await engine(engineName)).open();
       try {
-        await fn(page);
-      } finally {
-        await close();
+        await withStepLimit(stepLimitMs, () => runOnEngine(engineName, fn));
+      } catch (error) {
+        if (error instanceof StepLimitExceeded) {
+          await discardEngine(engineName).catch((closeError) => {
+            error.message += `; closing the ${engineName} engine afterwards failed: ${closeError.message}`;
+          });
+        }
+        throw error;
       }
     });
   }

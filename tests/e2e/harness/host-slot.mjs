@@ -50,7 +50,7 @@ async function tryTake() {
 }
 
 export async function acquireHostSlot() {
-  await pollUntil(tryTake, { timeoutMs: waitMs, intervalMs: 250, what: `waiting for the host slot ${slotDir}` });
+  await pollUntil(tryTake, { timeoutMs: waitMs, intervalMs: 250, what: `the host slot ${slotDir} free` });
   return {
     release: () => rm(slotDir, { recursive: true, force: true }),
   };
