@@ -6,7 +6,7 @@
 import { analysisLibrary } from './analysis-library.js';
 import { normalizeKey } from './tonal-analysis.js';
 
-const ANALYSIS_WORKER = 'analyze-worker.js?v=9829356b3159';
+const ANALYSIS_WORKER = 'analyze-worker.js?v=76d7df9d41f8';
 const KEY_FINDER_WORKER = 'vendor/keyFinderProgressiveWorker.js';
 
 export const ANALYSIS_TIME_LIMIT_MS = 240000;

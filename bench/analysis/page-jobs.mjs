@@ -47,13 +47,13 @@ export async function analyzeFile(index, workerAddress) {
   return { name: file.name, seconds: buffer.duration, analysisMs: ms, result };
 }
 
-// The same signal through the sequential worker of before (its built source, given here), with
-// the library inlined so that it runs from a blob address: its own loading of the library
-// finds the library loaded.
-export async function sequentialFile(source) {
+// The same signal through the sequential worker of before (its built source, given here: what
+// runs before the library and the worker itself), with the library inlined so that it runs from
+// a blob address: its own loading of the library finds the library loaded.
+export async function sequentialFile({ start, worker }) {
   if (!window.benchSequentialAddress) {
     const library = await Promise.all(['vendor/essentia-wasm.umd.js', 'vendor/essentia.js-core.js'].map((address) => fetch(address).then((response) => response.text())));
-    const script = `self.exports = {};\n${library.join('\n')}\nconst loaded = self.exports;\nself.importScripts = () => (self.exports = loaded);\n${source}`;
+    const script = `${start}\nself.exports = {};\n${library.join('\n')}\nconst loaded = self.exports;\nself.importScripts = () => (self.exports = loaded);\n${worker}`;
     window.benchSequentialAddress = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
   }
   const { ms, result } = await window.benchAnalysis(window.benchSequentialAddress, window.benchAudio.slice());

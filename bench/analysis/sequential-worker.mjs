@@ -1,5 +1,7 @@
 // The sequential analysis worker of before the section workers, built from git history, so that
-// the benchmark can compare its results and its time with the current worker's in one run.
+// the benchmark can compare its results and its time with the current worker's in one run. It
+// frames its chroma with the current code and starts the library as the section workers do, so
+// that its results are comparable to theirs.
 import { build } from 'esbuild';
 import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -17,6 +19,20 @@ export function sequentialRevision() {
   return git('rev-parse', `${added}^`);
 }
 
+// The old worker's chroma and key estimates come from the current section-key.js.
+const currentSectionKey = {
+  name: 'current-section-key',
+  setup(builder) {
+    builder.onResolve({ filter: /^\.\/section-key\.js$/ }, () => ({ path: path.join(repoRoot, 'worker-src/analyze-worker/section-key.js') }));
+  },
+};
+
+async function classicScript(entry, plugins = []) {
+  const result = await build({ entryPoints: [entry], bundle: true, write: false, format: 'iife', platform: 'browser', target: 'es2020', plugins, logLevel: 'warning' });
+  return result.outputFiles[0].text;
+}
+
+// `start` runs before the library's script, `worker` after it.
 export async function sequentialWorkerSource(revision) {
   const dir = await mkdtemp(path.join(os.tmpdir(), 'brv-sequential-'));
   try {
@@ -24,16 +40,10 @@ export async function sequentialWorkerSource(revision) {
     const archive = path.join(dir, 'sources.tar');
     execFileSync('git', ['archive', '--format=tar', '-o', archive, revision, '--', 'worker-src/analyze-worker', 'desktop-dist/tonal-analysis.js'], { cwd: repoRoot });
     execFileSync('tar', ['-x', '-f', archive, '-C', dir]);
-    const result = await build({
-      entryPoints: [path.join(dir, 'worker-src/analyze-worker/main.js')],
-      bundle: true,
-      write: false,
-      format: 'iife',
-      platform: 'browser',
-      target: 'es2020',
-      logLevel: 'warning',
-    });
-    return result.outputFiles[0].text;
+    return {
+      start: await classicScript(path.join(repoRoot, 'bench/analysis/sequential-library-start.js')),
+      worker: await classicScript(path.join(dir, 'worker-src/analyze-worker/main.js'), [currentSectionKey]),
+    };
   } finally {
     await rm(dir, { recursive: true, force: true });
   }

@@ -1,17 +1,15 @@
 // The generated front-end files: the analysis worker script and the version queries.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { pathToFileURL } from 'node:url';
-import vm from 'node:vm';
 import { analysisWorkerFile, analysisWorkerSource, sectionWorkerFile, sectionWorkerSource } from '../../scripts/front-end/analysis-worker.mjs';
 import { frontEndDir } from '../../scripts/front-end/paths.mjs';
 import { fileVersion, stampVersionReferences, versionReferences } from '../../scripts/front-end/version-stamps.mjs';
 import { runAnalysisJob } from '../../worker-src/analyze-worker/job.js';
 import { clickTrackWithChords } from './support/analysis-signals.mjs';
+import { BuiltWorker } from './support/built-worker.mjs';
 import { loadEssentia } from './support/essentia-node.mjs';
 import { inlineRunner } from './support/section-tasks.mjs';
 
@@ -23,40 +21,6 @@ test('the analysis worker and its section worker in desktop-dist are the builds 
     assert.ok(built === (await source()), `${path.relative(frontEndDir, file)} is missing or stale: ${rebuild}`);
   }
 });
-
-// A built classic worker script run in a worker-like global of its own, with the vendored
-// library; messages cross by structured clone on later turns of the event loop, and the
-// worker's own workers are made the same way.
-class BuiltWorker {
-  constructor(address, made) {
-    this.made = made;
-    this.terminated = false;
-    made.push(this);
-    const file = path.join(frontEndDir, address.split('?')[0]);
-    const scope = vm.createContext({ TextDecoder, atob, navigator: { hardwareConcurrency: 3 }, location: { href: pathToFileURL(file).href } });
-    scope.self = scope;
-    scope.postMessage = (message) => setImmediate(() => !this.terminated && this.onmessage?.({ data: structuredClone(message) }));
-    scope.importScripts = (...urls) => {
-      for (const url of urls) vm.runInContext(readFileSync(path.join(frontEndDir, url), 'utf8'), scope, { filename: url });
-    };
-    scope.Worker = class extends BuiltWorker {
-      constructor(inner) {
-        super(inner, made);
-      }
-    };
-    vm.runInContext(readFileSync(file, 'utf8'), scope, { filename: path.basename(file) });
-    this.scope = scope;
-  }
-
-  postMessage(message, transfer = []) {
-    const data = structuredClone(message, { transfer });
-    setImmediate(() => !this.terminated && this.scope.onmessage({ data }));
-  }
-
-  terminate() {
-    this.terminated = true;
-  }
-}
 
 // What the built analysis worker posts for one request, up to its final reply, and every
 // worker it made.

@@ -4,21 +4,14 @@
 // section workers can share it. Each { task, samples } is answered with { type: "outcome",
 // outcome } or, for a failure that the task does not record itself, { type: "error", message }.
 import { errorText } from './library.js';
+import { libraryOptions } from './library-start.js';
 import { runSectionTask } from './tasks.js';
 
 // Workers that share one compiled module share its machine code too: in WebKitGTK each worker
 // compiling its own copy made several workers far slower than one while the code warmed up.
 function loadLibrary(shared) {
-  let library = shared;
-  self.Module = {
-    instantiateWasm(imports, receiveInstance) {
-      // getBinary is the library's own reader of the module embedded in its script.
-      library ??= new WebAssembly.Module(self.getBinary());
-      const instance = new WebAssembly.Instance(library, imports);
-      receiveInstance(instance, library);
-      return instance.exports;
-    },
-  };
+  let library;
+  self.Module = libraryOptions(shared, (module) => (library = module));
   // The library's web build publishes its module on `exports`, which a worker does not have.
   self.exports = {};
   importScripts('vendor/essentia-wasm.umd.js', 'vendor/essentia.js-core.js');
