@@ -18,7 +18,8 @@
   // part, which no other script sees: an answer meant for an earlier document, or for a
   // message that another script posted itself, never settles a call of this one.
   const waiting = new Map();
-  const idPrefix = `${crypto.randomUUID()}:`;
+  // getRandomValues, unlike randomUUID, works in any document, not only in secure ones.
+  const idPrefix = `${Array.from(crypto.getRandomValues(new Uint32Array(4)), (word) => word.toString(36)).join('-')}:`;
   let callsSent = 0;
 
   function unpack(envelope) {
@@ -65,10 +66,9 @@
     callsSent += 1;
     const id = `${idPrefix}${callsSent}`;
     const message = JSON.stringify({ id, command, args: args === undefined ? {} : args });
-    return new Promise((resolve, reject) => {
-      waiting.set(id, { resolve, reject });
-      post(message);
-    });
+    // No answer can come before this script has run to its end.
+    post(message);
+    return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
   }
 
   // answers: the JSON text [[id, envelope], ...]. An id that no call waits for is ignored.
