@@ -30,6 +30,7 @@ class GtkShell final : public Shell {
   // Used by the scheme handler and the message channel.
   const AppContext& context() const { return *context_; }
   void route(BridgeCall call, Responder respond) { router_(*context_, std::move(call), std::move(respond)); }
+  // Null before the window is made and once it has closed.
   WebKitWebView* web_view() const { return web_view_; }
   // Counts the documents the view has shown: an answer goes only to the page that made
   // the call.
