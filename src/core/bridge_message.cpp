@@ -25,6 +25,13 @@ std::optional<unsigned> unicode_escape_at(std::string_view json, std::size_t pos
 bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// The message's id, if it is a non-empty string.
+std::string call_id(const Json& message) {
+  if (!message.is_object()) return {};
+  auto id = message.find("id");
+  return id != message.end() && id->is_string() ? id->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 std::string replace_lone_surrogate_escapes(std::string_view json) {
@@ -54,22 +61,29 @@ std::string replace_lone_surrogate_escapes(std::string_view json) {
   return repaired;
 }
 
-std::variant<BridgeCall, std::string> read_bridge_message(std::string_view json) {
+BridgeMessage read_bridge_message(std::string_view json) {
   // The parser itself keeps its nesting on the heap; what lies deeper than the bound is
-  // dropped while parsing, so no deep value is ever built.
+  // dropped while parsing, so no deep value is ever built, and the levels above it (the id
+  // among them) are still read.
   bool too_deep = false;
   auto bounded = [&too_deep](int depth, Json::parse_event_t event, Json&) {
     bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && depth >= kMaxMessageDepth) too_deep = true;
-    return !too_deep;
+    bool deeper = opens && depth >= kMaxMessageDepth;
+    too_deep = too_deep || deeper;
+    return !deeper;
   };
   Json message = Json::parse(replace_lone_surrogate_escapes(json), bounded, false);
-  if (too_deep) return std::string(kMalformed) + ": nested deeper than " + std::to_string(kMaxMessageDepth) + " levels";
-  if (!message.is_object()) return std::string(kMalformed);
+  BridgeMessage read{call_id(message), std::string(kMalformed)};
+  if (too_deep) {
+    read.call = std::string(kMalformed) + ": nested deeper than " + std::to_string(kMaxMessageDepth) + " levels";
+    return read;
+  }
+  if (!message.is_object()) return read;
   auto command = message.find("command");
-  if (command == message.end() || !command->is_string()) return std::string(kMalformed);
+  if (command == message.end() || !command->is_string()) return read;
   auto args = message.find("args");
-  return BridgeCall{command->get<std::string>(), args == message.end() ? Json::object() : std::move(*args)};
+  read.call = BridgeCall{command->get<std::string>(), args == message.end() ? Json::object() : std::move(*args)};
+  return read;
 }
 
 }  // namespace brv

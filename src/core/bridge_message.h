@@ -18,8 +18,14 @@ inline constexpr int kMaxMessageDepth = 256;
 // still arrives; everything else is left as it is.
 std::string replace_lone_surrogate_escapes(std::string_view json);
 
-// The call that a message {command, args} names, or the text that the page's call is
-// answered with when the message is no such JSON text or nests too deep.
-std::variant<BridgeCall, std::string> read_bridge_message(std::string_view json);
+// A message {id, command, args} as read: the id under which its answer goes back, and the
+// call it names or the text that the call is answered with when the message is no such
+// JSON text or nests too deep.
+struct BridgeMessage {
+  std::string id;  // empty when the message carries no id as a non-empty string: no answer can reach its sender
+  std::variant<BridgeCall, std::string> call;
+};
+
+BridgeMessage read_bridge_message(std::string_view json);
 
 }  // namespace brv

@@ -184,19 +184,24 @@ forEachEngine('shell commands are refused by the ACL and unknown ones are not fo
 }, hostOnly);
 
 // Nesting that deep once overran the host's stack while it copied the arguments; the host
-// refuses it while parsing, whatever the command, and goes on answering.
+// refuses it while parsing, whatever the command, and goes on answering. The page's own
+// JSON cannot write 100,000 levels, so those messages go into the channel directly (their
+// refusals go to an id that no call waits for); the bridge's own calls nest as deep as the
+// page's JSON goes, far past the host's bound, and are refused with the host's text.
 const deeplyNestedCommands = ['automation_echo', 'check_for_update', 'no_such_command', 'window.set_title'];
 
 forEachEngine('a message nested 100,000 levels deep is refused and the next call is answered', async (page) => {
   await page.goto(probePage);
   const replies = await page.evaluate(async (commands) => {
-    const levels = 100_000;
     const nests = { objects: ['{"a":', '}'], arrays: ['[', ']'] };
+    const nested = ([open, close], levels) => `${open.repeat(levels)}1${close.repeat(levels)}`;
     const replies = {};
     for (const command of commands) {
-      for (const [kind, [open, close]] of Object.entries(nests)) {
-        const text = `{"command":${JSON.stringify(command)},"args":${open.repeat(levels)}1${close.repeat(levels)}}`;
-        replies[`${command} ${kind}`] = JSON.parse(await window.webkit.messageHandlers.brvInvoke.postMessage(text));
+      for (const [kind, nest] of Object.entries(nests)) {
+        const text = `{"id":"posted","command":${JSON.stringify(command)},"args":${nested(nest, 100_000)}}`;
+        window.webkit.messageHandlers.brvInvoke.postMessage(text);
+        const args = JSON.parse(nested(nest, 1_000));
+        replies[`${command} ${kind}`] = await window.__BRV_SHELL__.invoke(command, args).then((ok) => ({ ok }), (error) => ({ error }));
       }
     }
     replies.next = await window.__BRV_SHELL__.invoke('automation_echo', { still: 'here' });
@@ -205,6 +210,33 @@ forEachEngine('a message nested 100,000 levels deep is refused and the next call
   const refused = { error: 'malformed bridge call: nested deeper than 256 levels' };
   const expected = Object.fromEntries(deeplyNestedCommands.flatMap((command) => [[`${command} objects`, refused], [`${command} arrays`, refused]]));
   assert.deepEqual(replies, { ...expected, next: { still: 'here' } });
+}, hostOnly);
+
+// The host answers by calling the bridge's answer function with [[id, envelope], ...]. No
+// script can replace that function, an id that no call waits for is ignored, and a message
+// that a script posts itself, past the bridge, settles none of the bridge's calls, whatever
+// id it guesses.
+forEachEngine('the bridge\'s answers reach only its own waiting calls', async (page) => {
+  await page.goto(probePage);
+  const seen = await page.evaluate(async () => {
+    const takeAnswers = window.__brvBridgeAnswers;
+    // Refused silently or with a TypeError, as the script's mode has it.
+    for (const replace of [() => (window.__brvBridgeAnswers = () => {}), () => delete window.__brvBridgeAnswers]) {
+      try {
+        replace();
+      } catch {}
+    }
+    const { writable, configurable } = Object.getOwnPropertyDescriptor(window, '__brvBridgeAnswers');
+    window.__brvBridgeAnswers(JSON.stringify([['no-such-call:1', { ok: 'forged' }]]));
+    // Posted before the bridge's own call, so their answers come first: ids a simple count
+    // would give, and one without an id.
+    const post = (message) => window.webkit.messageHandlers.brvInvoke.postMessage(JSON.stringify(message));
+    for (let guess = 0; guess <= 20; guess += 1) post({ id: String(guess), command: 'automation_echo', args: { forged: guess } });
+    post({ command: 'automation_echo', args: { without: 'id' } });
+    const waiting = window.__BRV_SHELL__.invoke('automation_echo', { own: 'answer' });
+    return { kept: window.__brvBridgeAnswers === takeAnswers, writable, configurable, answer: await waiting };
+  });
+  assert.deepEqual(seen, { kept: true, writable: false, configurable: false, answer: { own: 'answer' } });
 }, hostOnly);
 
 forEachEngine('a link with target _blank opens nothing and the page stays', async (page) => {

@@ -1,7 +1,9 @@
 #include "platform/gtk/bridge_channel.h"
 
+#include <iostream>
 #include <string>
 
+#include "core/answer_batch.h"
 #include "core/bridge_message.h"
 #include "platform/gtk/gtk_shell.h"
 
@@ -9,49 +11,75 @@ namespace brv {
 namespace {
 
 constexpr const char* kChannelName = "brvInvoke";
+// Runs in the page with the argument answers; the page bridge's own function settles the
+// calls. Nothing of the answers is written into the script's text.
+constexpr const char* kTakeAnswers = "__brvBridgeAnswers(answers);";
 
-// The message's own JavaScript context is WebKit's, which WebKit lets go when it is idle;
-// an answer that came later held the last reference and destroyed the context's virtual
-// machine under WebKit. Answers are therefore made in a context of the host's own, which
-// lives as long as the process (the reply serialises the value at once).
-JSCContext* reply_context() {
-  static JSCContext* const context = jsc_context_new();
-  return context;
+struct BridgeChannel {
+  GtkShell& shell;
+  AnswerBatch answers;
+};
+
+// No callback: the host takes nothing back from the page, and WebKit lets go of the
+// script's result itself.
+void deliver(GtkShell& shell, const std::string& answers) {
+  WebKitWebView* view = shell.web_view();
+  if (!view) {
+    std::cerr << "answers to the page are dropped: the web view has gone" << std::endl;
+    return;
+  }
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert(&arguments, "answers", "s", answers.c_str());
+  GVariant* dictionary = g_variant_ref_sink(g_variant_dict_end(&arguments));
+  webkit_web_view_call_async_javascript_function(view, kTakeAnswers, -1, dictionary, nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(dictionary);
 }
 
-void reply_with(WebKitScriptMessageReply* reply, const BridgeAnswer& answer) {
-  std::string json = answer.envelope().dump(-1, ' ', false, Json::error_handler_t::replace);
-  JSCValue* value = jsc_value_new_string(reply_context(), json.c_str());
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
-}
-
-gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-  auto& shell = *static_cast<GtkShell*>(data);
-  gchar* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
-  auto read = read_bridge_message(text ? text : "");
+// The message is read as text here and nothing of WebKit's is kept: WebKit lets go of the
+// value's JavaScript context when it is idle.
+std::string message_text(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return {};
+  gchar* text = jsc_value_to_string(value);
+  std::string copy = text ? text : "";
   g_free(text);
+  return copy;
+}
+
+void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto& channel = *static_cast<BridgeChannel*>(data);
+  auto [id, read] = read_bridge_message(message_text(result));
+  if (id.empty()) {
+    std::cerr << "a bridge message without a call id is dropped: no answer could reach its sender" << std::endl;
+    return;
+  }
+  PageLoad page = channel.shell.page();
   if (auto* refusal = std::get_if<std::string>(&read)) {
-    reply_with(reply, BridgeAnswer::failure(std::move(*refusal)));
-    return TRUE;
+    channel.answers.add(page, "a malformed call", std::move(id), BridgeAnswer::failure(std::move(*refusal)));
+    return;
   }
   BridgeCall call = std::move(std::get<BridgeCall>(read));
   std::string command = call.command;
-  // Answers arrive on the main thread, where the reply is taken and let go.
-  webkit_script_message_reply_ref(reply);
-  shell.route(std::move(call), [reply, &shell, page = shell.page(), command](BridgeAnswer answer) {
-    if (shell.still_shown(page, command)) reply_with(reply, answer);
-    webkit_script_message_reply_unref(reply);
+  // Answers arrive on the main thread.
+  channel.shell.route(std::move(call), [&answers = channel.answers, page, command, id](BridgeAnswer answer) {
+    answers.add(page, command, id, answer);
   });
-  return TRUE;
 }
 
 }  // namespace
 
 void connect_bridge_channel(WebKitUserContentManager* content_manager, GtkShell& shell) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, kChannelName, nullptr);
-  std::string signal = std::string("script-message-with-reply-received::") + kChannelName;
-  g_signal_connect(content_manager, signal.c_str(), G_CALLBACK(on_message), &shell);
+  auto* channel = new BridgeChannel{
+      shell,
+      AnswerBatch(
+          shell.main_thread(), [&shell](PageLoad page, std::string_view command) { return shell.still_shown(page, command); },
+          [&shell](const std::string& answers) { deliver(shell, answers); }),
+  };
+  std::string signal = std::string("script-message-received::") + kChannelName;
+  g_signal_connect_data(content_manager, signal.c_str(), G_CALLBACK(on_message), channel,
+                        [](gpointer data, GClosure*) { delete static_cast<BridgeChannel*>(data); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler(content_manager, kChannelName);
 }
 
 }  // namespace brv

@@ -111,6 +111,9 @@ std::optional<std::string> GtkShell::create_window(const WindowSettings& setting
   // navigation policy above keeps an unhandled drop from opening the file.
   g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  // Answers that come after the window closed find no view.
+  g_signal_connect(web_view_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer view) { *static_cast<WebKitWebView**>(view) = nullptr; }),
+                   &web_view_);
   WebKitSettings* view_settings = webkit_web_view_get_settings(web_view_);
   webkit_settings_set_enable_write_console_messages_to_stdout(view_settings, automation_);
   recovery_.emplace(settings.page, desktop_is_german());

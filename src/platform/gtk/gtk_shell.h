@@ -34,6 +34,7 @@ class GtkShell final : public Shell {
     call.page = page_;
     router_(*context_, std::move(call), std::move(respond));
   }
+  // Null before the window is made and once it has closed.
   WebKitWebView* web_view() const { return web_view_; }
   // Counts the documents the view has shown: an answer goes only to the page that made
   // the call.

@@ -1,9 +1,11 @@
 // The page bridge: window.__BRV_SHELL__.invoke(command, args) reaches the host's commands.
-// A JSON argument object travels through the web view's message channel; bytes (a typed
-// array, an ArrayBuffer or a Blob) travel as the raw body of POSTs to the app's own scheme,
-// since bytes inside a message arrive broken. The bytes go in parts of a few MiB, each sent
-// once the host has read the one before: neither the host nor, for a Blob, the page then
-// holds more than a part or two at a time, however large the export.
+// A JSON argument object travels through the web view's message channel, with an id; the
+// host answers later by calling __brvBridgeAnswers with the answers to one or more calls,
+// each under its id. Bytes (a typed array, an ArrayBuffer or a Blob) travel as the raw body
+// of POSTs to the app's own scheme, since bytes inside a message arrive broken. The bytes go
+// in parts of a few MiB, each sent once the host has read the one before: neither the host
+// nor, for a Blob, the page then holds more than a part or two at a time, however large the
+// export.
 // Either way the host answers {"ok": value} or {"error": text}; an error rejects with the
 // plain text, not an Error object.
 (() => {
@@ -11,6 +13,14 @@
   const RAW_CALL_ADDRESS = 'brv://app/__brv_invoke/';
   const RAW_PART_BYTES = 4 * 1024 * 1024;
   const channel = window.webkit.messageHandlers.brvInvoke;
+  const post = channel.postMessage.bind(channel);
+  // Calls that wait for their answers, by id. Each id begins with this document's own random
+  // part, which no other script sees: an answer meant for an earlier document, or for a
+  // message that another script posted itself, never settles a call of this one.
+  const waiting = new Map();
+  // getRandomValues, unlike randomUUID, works in any document, not only in secure ones.
+  const idPrefix = `${Array.from(crypto.getRandomValues(new Uint32Array(4)), (word) => word.toString(36)).join('-')}:`;
+  let callsSent = 0;
 
   function unpack(envelope) {
     if (Object.prototype.hasOwnProperty.call(envelope, 'error')) throw envelope.error;
@@ -52,16 +62,35 @@
     }
   }
 
-  async function invoke(command, args) {
-    if (args instanceof Blob || args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return invokeWithBytes(command, args);
-    const reply = await channel.postMessage(JSON.stringify({ command, args: args === undefined ? {} : args }));
-    return unpack(JSON.parse(reply));
+  function invokeThroughChannel(command, args) {
+    callsSent += 1;
+    const id = `${idPrefix}${callsSent}`;
+    const message = JSON.stringify({ id, command, args: args === undefined ? {} : args });
+    // No answer can come before this script has run to its end.
+    post(message);
+    return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
   }
 
-  Object.defineProperty(window, '__BRV_SHELL__', {
-    value: Object.freeze({ invoke }),
-    enumerable: false,
-    writable: false,
-    configurable: false,
-  });
+  // answers: the JSON text [[id, envelope], ...]. An id that no call waits for is ignored.
+  function takeAnswers(answers) {
+    for (const [id, envelope] of JSON.parse(answers)) {
+      const call = waiting.get(id);
+      if (!call) continue;
+      waiting.delete(id);
+      try {
+        call.resolve(unpack(envelope));
+      } catch (error) {
+        call.reject(error);
+      }
+    }
+  }
+
+  async function invoke(command, args) {
+    if (args instanceof Blob || args instanceof ArrayBuffer || ArrayBuffer.isView(args)) return invokeWithBytes(command, args);
+    return invokeThroughChannel(command, args);
+  }
+
+  const fixed = (value) => ({ value, enumerable: false, writable: false, configurable: false });
+  Object.defineProperty(window, '__BRV_SHELL__', fixed(Object.freeze({ invoke })));
+  Object.defineProperty(window, '__brvBridgeAnswers', fixed(takeAnswers));
 })();
