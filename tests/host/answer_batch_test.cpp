@@ -16,7 +16,7 @@ struct Delivered {
   std::vector<Json> deliveries;
   std::vector<std::string> dropped;
   AnswerBatch batch{main_thread,
-                    [this](unsigned page, std::string_view command) {
+                    [this](PageLoad page, std::string_view command) {
                       if (page != shown_page) dropped.emplace_back(command);
                       return page == shown_page;
                     },
