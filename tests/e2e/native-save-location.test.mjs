@@ -12,7 +12,8 @@ import { after, before, describe, test } from 'node:test';
 import { pollUntil } from './harness/bounded.mjs';
 import { selectedEngines } from './harness/engines.mjs';
 import { startHostEngine } from './harness/host.mjs';
-import { focus, pressKeys, typeText, visibleWindowOwnedBy, visibleWindowTitled, windowGone } from './harness/x11-keyboard.mjs';
+import { pressKeys } from './harness/x11-keyboard.mjs';
+import { answerSaveDialog, chooseFile } from './save-dialog.mjs';
 
 const testTimeoutMs = 240_000;
 const exportText = 'RIFF the export';
@@ -79,10 +80,7 @@ describe('where a save lands', { skip: !selectedEngines().includes('host') && 'h
         Promise.resolve(anchor.click()).then(() => (window.__brvSaveEnded = true));
         return true;
       }, name, exportText);
-      const dialog = await visibleWindowTitled('Save BRV export');
-      await focus(dialog);
-      await pressKeys('Return');
-      await windowGone(dialog);
+      await answerSaveDialog('Save BRV export', () => pressKeys('Return'));
       await pollUntil(() => page.evaluate(() => window.__brvSaveEnded), { timeoutMs: 60_000, intervalMs: 100, what: 'the save to end' });
       assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), `WAV exported: ${name}`);
       assert.deepEqual(await filesUnder(root), ['a/b/shown/x.wav'], name);
@@ -122,17 +120,7 @@ describe('where a save lands', { skip: !selectedEngines().includes('host') && 'h
       await writeFile(victim, 'not yours');
       await c.prepare?.(c.chosen);
       await startCall('choose_export_path', { defaultName: 'suggested.wav', extension: 'wav', language: 'en' });
-      const dialog = await visibleWindowTitled('Save BRV export');
-      await focus(dialog);
-      await pressKeys('ctrl+a');
-      await typeText(c.chosen);
-      await pressKeys('Return');
-      if (c.prepare) {
-        const question = await visibleWindowOwnedBy(dialog);
-        await focus(question);
-        await pressKeys('Return');
-      }
-      await windowGone(dialog);
+      await answerSaveDialog('Save BRV export', chooseFile(c.chosen, { replacing: Boolean(c.prepare) }));
       assert.deepEqual(await callOutcome(), { answer: true }, c.what);
 
       await c.swap(c.chosen);

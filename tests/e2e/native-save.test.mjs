@@ -10,6 +10,7 @@ import path from 'node:path';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 import { focus, pressKeys, typeText, visibleTitlesOf, visibleWindowOwnedBy, visibleWindowTitled, windowGone } from './harness/x11-keyboard.mjs';
+import { answerSaveDialog, chooseFile } from './save-dialog.mjs';
 
 const hostOnly = { engines: ['host'] };
 const exportBytes = 100_000_000;
@@ -79,12 +80,7 @@ forEachEngine('a 100 MB export goes through the save dialog to the typed path, b
   await withFolder(async (folder) => {
     const target = path.join(folder, 'Gespeichert_A Minor_99.5BPM.wav');
     await startExport(page, { name: 'Probe_C Major_120BPM.wav', size: exportBytes, language: 'en' });
-    const dialog = await visibleWindowTitled('Save BRV export');
-    await focus(dialog);
-    await pressKeys('ctrl+a');
-    await typeText(target);
-    await pressKeys('Return');
-    await windowGone(dialog);
+    await answerSaveDialog('Save BRV export', chooseFile(target));
     assert.equal(await toastAfterSave(page), 'WAV exported: Probe_C Major_120BPM.wav');
     assert.deepEqual(await readdir(folder), [path.basename(target)], 'no temporary file is left');
     assert.equal((await stat(target)).size, exportBytes);
@@ -99,10 +95,7 @@ forEachEngine('a German page gets the German dialog; cancelling it writes nothin
     const existing = path.join(folder, 'BRV-Session.zip');
     await writeFile(existing, 'the earlier session');
     await startExport(page, { name: 'BRV-Session.zip', size: 1000, language: 'de' });
-    const dialog = await visibleWindowTitled('BRV-Export speichern');
-    await focus(dialog);
-    await pressKeys('Escape');
-    await windowGone(dialog);
+    await answerSaveDialog('BRV-Export speichern', () => pressKeys('Escape'));
     assert.equal(await toastAfterSave(page), 'Export abgebrochen.');
     assert.deepEqual(await readdir(folder), ['BRV-Session.zip']);
   });
@@ -132,12 +125,7 @@ forEachEngine('the dialog asks before replacing an existing file, and then repla
 forEachEngine('a write the system refuses ends in the failure text with the system\'s reason', async (page) => {
   await openPage(page);
   await startExport(page, { name: 'x.wav', size: 1000, language: 'de' });
-  const dialog = await visibleWindowTitled('BRV-Export speichern');
-  await focus(dialog);
-  await pressKeys('ctrl+a');
-  await typeText('/proc/brv-export.wav');
-  await pressKeys('Return');
-  await windowGone(dialog);
+  await answerSaveDialog('BRV-Export speichern', chooseFile('/proc/brv-export.wav'));
   assert.match(await toastAfterSave(page), /^Export fehlgeschlagen: .+ \(os error \d+\)$/);
 }, hostOnly);
 
