@@ -56,9 +56,13 @@ std::string under_fresh_name(const std::string& prefix, Make make) {
   }
 }
 
-void write_replacing(const std::filesystem::path& target, ByteSource& body) {
+// What a file system that makes no mode changes at all answers: EPERM (bindfs --chmod-deny),
+// ENOSYS (a FUSE FAT mount) or EOPNOTSUPP, which is ENOTSUP on Linux.
+bool refuses_mode_changes(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+
+void write_replacing(const std::filesystem::path& target, ByteSource& body, ChangeMode change_mode) {
   ReplacementFile temporary(target, ".brv-export-");
-  temporary.keep_target_mode();
+  temporary.keep_target_mode(TargetMode::where_allowed, change_mode);
   std::vector<std::uint8_t> chunk(kChunkBytes);
   while (std::size_t count = body.read(chunk)) temporary.write_all(std::span(chunk).first(count));
   temporary.replace_target();
@@ -114,11 +118,13 @@ void ReplacementFile::write_all(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void ReplacementFile::keep_target_mode() {
+void ReplacementFile::keep_target_mode(TargetMode rule, ChangeMode change_mode) {
   struct stat existing {};
   if (::fstatat(folder_.get(), target_name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (!S_ISREG(existing.st_mode)) return;
-  if (::fchmod(file_.get(), existing.st_mode & 07777) != 0) throw_errno();
+  if (change_mode(file_.get(), existing.st_mode & 07777) == 0) return;
+  if (rule == TargetMode::where_allowed && refuses_mode_changes(errno)) return;
+  throw_errno();
 }
 
 // The file gets its name only now, with all its bytes on the disk.
@@ -130,9 +136,10 @@ void ReplacementFile::replace_target() {
   renamed_ = true;
 }
 
-std::optional<std::string> write_file_replacing(const std::filesystem::path& target, ByteSource& body) {
+std::optional<std::string> write_file_replacing(const std::filesystem::path& target, ByteSource& body,
+                                                ChangeMode change_mode) {
   try {
-    write_replacing(target, body);
+    write_replacing(target, body, change_mode);
     return std::nullopt;
   } catch (const std::system_error& error) {
     return os_error_text(error.code());

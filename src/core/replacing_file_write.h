@@ -6,6 +6,7 @@
 // target's folders are opened one by one without following links, and the rename replaces
 // a link at the target instead of writing through it, so a link put in the way after the
 // path was chosen cannot send the bytes elsewhere.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -22,6 +23,13 @@ namespace brv {
 // openat(2) with its mode always given; tests pass one that refuses unnamed files.
 using OpenAt = int (*)(int folder, const char* name, int flags, mode_t mode);
 int open_at(int folder, const char* name, int flags, mode_t mode);
+// fchmod(2); tests pass one that refuses as some file systems do.
+using ChangeMode = int (*)(int file, mode_t mode);
+
+// Whether a replacing file must get the permissions of the file it replaces, or gets them
+// only where the file system allows mode changes at all (FUSE mounts of network shares and
+// phones refuse every one).
+enum class TargetMode { required, where_allowed };
 
 // The file that will replace its target, in the target's folder (so the rename is one
 // atomic step on one file system). It has no name until replace_target, except where the
@@ -38,7 +46,7 @@ class ReplacementFile {
 
   void write_all(std::span<const std::uint8_t> bytes);
   // Gives the file the permissions of the file it will replace, when that is a regular file.
-  void keep_target_mode();
+  void keep_target_mode(TargetMode rule, ChangeMode change_mode = ::fchmod);
   // Flushes the bytes to the disk and renames the file over the target, so the target is
   // never replaced by a file whose contents a crash could still lose.
   void replace_target();
@@ -62,7 +70,9 @@ class ReplacementFile {
 
 // Streams body into target, a path whose links were resolved when it was chosen; nothing on
 // success, else the failure's text (the system's message and " (os error <n>)", or the
-// body's own read failure).
-std::optional<std::string> write_file_replacing(const std::filesystem::path& target, ByteSource& body);
+// body's own read failure). An existing target's permissions carry over where the file
+// system allows it.
+std::optional<std::string> write_file_replacing(const std::filesystem::path& target, ByteSource& body,
+                                                ChangeMode change_mode = ::fchmod);
 
 }  // namespace brv

@@ -53,7 +53,8 @@ void StagedRelease::write(std::span<const std::byte> bytes) {
 void StagedRelease::install() {
   if (!std::filesystem::exists(program_)) throw std::runtime_error("could not read the program's permissions " + program_.string());
   explained("could not replace the program " + program_.string(), [this] {
-    file_.keep_target_mode();
+    // A program that could not be made executable must not take the old one's place.
+    file_.keep_target_mode(TargetMode::required);
     file_.replace_target();
   });
   explained("could not flush the program's folder " + program_.parent_path().string(),

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 #include "scratch_folder.h"
 
@@ -103,13 +105,74 @@ TEST(ReplacementFile, TheBytesCanBeReadBeforeTheyReplaceTheTargetWithItsPermissi
     ReplacementFile file(target, ".brelvane.update-", kind.open);
     file.write_all(span_of("new"));
     EXPECT_EQ(contents_of(file.path()), "new") << kind.what << ": as the signature check reads them";
-    file.keep_target_mode();
+    file.keep_target_mode(TargetMode::required);
     file.replace_target();
     EXPECT_EQ(contents_of(target), "new") << kind.what;
     struct stat written {};
     ASSERT_EQ(::stat(target.c_str(), &written), 0);
     EXPECT_EQ(written.st_mode & 07777, 0750u) << kind.what;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"brelvane"}) << kind.what;
+  }
+}
+
+template <int Error>
+int refuse_mode_change(int, mode_t) {
+  errno = Error;
+  return -1;
+}
+
+struct ModeRefusal {
+  int error;
+  ChangeMode change_mode;
+  const char* export_answer;  // nullptr where the export is written all the same
+};
+
+// The first three are how file systems that make no mode changes at all answer (bindfs
+// --chmod-deny, a FUSE FAT mount, others); the rest are failures of a file system that does.
+const ModeRefusal kModeRefusals[] = {
+    {EPERM, refuse_mode_change<EPERM>, nullptr},
+    {ENOSYS, refuse_mode_change<ENOSYS>, nullptr},
+    {ENOTSUP, refuse_mode_change<ENOTSUP>, nullptr},
+    {EIO, refuse_mode_change<EIO>, "Input/output error (os error 5)"},
+    {EROFS, refuse_mode_change<EROFS>, "Read-only file system (os error 30)"},
+    {EACCES, refuse_mode_change<EACCES>, "Permission denied (os error 13)"},
+};
+
+TEST(ReplacingFileWrite, AnExportReplacesItsTargetWhereTheFileSystemMakesNoModeChanges) {
+  for (const auto& refusal : kModeRefusals) {
+    ScratchFolder folder;
+    auto target = folder.path() / "mode.wav";
+    std::ofstream(target) << "old";
+    auto body = bytes_of("new");
+    auto answer = write_file_replacing(target, body, refusal.change_mode);
+    if (refusal.export_answer) {
+      EXPECT_EQ(answer, refusal.export_answer) << "errno " << refusal.error;
+      EXPECT_EQ(contents_of(target), "old") << "errno " << refusal.error;
+    } else {
+      EXPECT_EQ(answer, std::nullopt) << "errno " << refusal.error;
+      EXPECT_EQ(contents_of(target), "new") << "errno " << refusal.error;
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"mode.wav"}) << "errno " << refusal.error;
+  }
+}
+
+TEST(ReplacementFile, AFileThatMustKeepTheTargetsModeFailsOnEveryRefusal) {
+  for (const auto& refusal : kModeRefusals) {
+    ScratchFolder folder;
+    auto target = folder.path() / "brelvane";
+    std::ofstream(target) << "old";
+    {
+      ReplacementFile file(target, ".brelvane.update-");
+      file.write_all(span_of("new"));
+      try {
+        file.keep_target_mode(TargetMode::required, refusal.change_mode);
+        ADD_FAILURE() << "errno " << refusal.error << " was passed over";
+      } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), refusal.error);
+      }
+    }
+    EXPECT_EQ(contents_of(target), "old") << "errno " << refusal.error;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"brelvane"}) << "errno " << refusal.error;
   }
 }
 
