@@ -4,12 +4,13 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { createReadStream } from 'node:fs';
-import { mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { chmod, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 import { focus, pressKeys, typeText, visibleTitlesOf, visibleWindowOwnedBy, visibleWindowTitled, windowGone } from './harness/x11-keyboard.mjs';
+import { mountRefusingModeChanges, refusingMountUnavailable } from './mode-refusing-mount.mjs';
 import { answerSaveDialog, chooseFile } from './save-dialog.mjs';
 
 const hostOnly = { engines: ['host'] };
@@ -121,6 +122,33 @@ forEachEngine('the dialog asks before replacing an existing file, and then repla
     assert.equal(await fileDigest(existing), patternDigest(1000));
   });
 }, hostOnly);
+
+forEachEngine('on a file system that refuses mode changes, a save replaces an existing file and makes a new one', async (page) => {
+  await openPage(page);
+  await withFolder(async (root) => {
+    const mount = mountRefusingModeChanges(root);
+    try {
+      const existing = path.join(mount.folder, 'BRV-Session.zip');
+      await writeFile(existing, 'the earlier session');
+      await assert.rejects(chmod(existing, 0o600), { code: 'EPERM' }, 'the mount refuses mode changes');
+
+      await startExport(page, { name: 'BRV-Session.zip', size: 1000, language: 'en' });
+      await answerSaveDialog('Save BRV export', chooseFile(existing, { replacing: true }));
+      assert.equal(await toastAfterSave(page), 'ZIP exported.');
+      assert.equal(await fileDigest(existing), patternDigest(1000));
+
+      const created = path.join(mount.folder, 'Neu_A Minor_99.5BPM.wav');
+      await startExport(page, { name: 'Probe_C Major_120BPM.wav', size: 3000, language: 'en' });
+      await answerSaveDialog('Save BRV export', chooseFile(created));
+      assert.equal(await toastAfterSave(page), 'WAV exported: Probe_C Major_120BPM.wav');
+      assert.equal(await fileDigest(created), patternDigest(3000));
+
+      assert.deepEqual((await readdir(mount.folder)).sort(), ['BRV-Session.zip', 'Neu_A Minor_99.5BPM.wav'], 'nothing else is left');
+    } finally {
+      mount.unmount();
+    }
+  });
+}, { ...hostOnly, skip: refusingMountUnavailable() });
 
 forEachEngine('a write the system refuses ends in the failure text with the system\'s reason', async (page) => {
   await openPage(page);

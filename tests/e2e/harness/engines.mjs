@@ -11,7 +11,8 @@
 // checks of the window and the process.
 // Each engine starts once per test file, on its first test, and closes after the last.
 // BRV_ENGINES=chromium (or host, or chromium,host) limits a run to the named engines;
-// { engines: ['host'] } as third argument registers a test for the host only.
+// { engines: ['host'] } as third argument registers a test for the host only; { skip: reason }
+// skips it in every engine with that reason.
 // useSystemLanguage('en-US') from system-language.mjs, called before a file's first test,
 // starts both engines in that desktop language (German otherwise).
 // A test that runs longer than stepLimitMs fails with the step it was waiting for (step-log.mjs),
@@ -100,11 +101,11 @@ export async function closeEngines() {
 
 after(closeEngines);
 
-export function forEachEngine(name, fn, { engines = engineNames } = {}) {
+export function forEachEngine(name, fn, { engines = engineNames, skip: skipReason = false } = {}) {
   const selected = selectedEngines();
   for (const engineName of engines) {
     if (!starters[engineName]) throw new Error(`forEachEngine: unknown engine ${engineName}`);
-    const skip = !selected.includes(engineName) && `not in BRV_ENGINES=${process.env.BRV_ENGINES}`;
+    const skip = skipReason || (!selected.includes(engineName) && `not in BRV_ENGINES=${process.env.BRV_ENGINES}`);
     test(`${name} [${engineName}]`, { skip, timeout: testTimeoutMs }, async () => {
       try {
         await withStepLimit(stepLimitMs, () => runOnEngine(engineName, fn));
