@@ -15,8 +15,9 @@
   const channel = window.webkit.messageHandlers.brvInvoke;
   const post = channel.postMessage.bind(channel);
   // Calls that wait for their answers, by id. Each id begins with this document's own random
-  // part, which no other script sees: an answer meant for an earlier document, or for a
-  // message that another script posted itself, never settles a call of this one.
+  // part, so an answer meant for another document (an earlier one in this window) never
+  // settles a call of this one. The document's own scripts are trusted, and they can learn
+  // the part: it keeps documents apart, not scripts of one document.
   const waiting = new Map();
   // getRandomValues, unlike randomUUID, works in any document, not only in secure ones.
   const idPrefix = `${Array.from(crypto.getRandomValues(new Uint32Array(4)), (word) => word.toString(36)).join('-')}:`;
