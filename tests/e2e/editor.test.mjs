@@ -51,6 +51,14 @@ function editorState() {
   };
 }
 
+// What the analysis found for the selected track, with the failures it recorded.
+function analysisOfSelected() {
+  return import('./app.js').then(({ current }) => {
+    const { bpm, key, result } = current();
+    return { bpm, key, tempoErrors: result?.tempoErrors, tonalErrors: result?.tonalErrors };
+  });
+}
+
 function trackOf(name) {
   return import('./app.js').then((app) => {
     const track = app.tracks.find((entry) => entry.file.name === name);
@@ -136,6 +144,11 @@ forEachEngine('a ready track: technical line, Sample 0 line, export name after t
   await pollUntil(() => page.evaluate(selectedTrackSettled), { timeoutMs: PREPARED_MS, intervalMs: 250, what: 'the track prepared' });
   const track = await page.evaluate(trackOf, 'music.wav');
   assert.equal(track.status, 'ready');
+  // The music's own tempo and key, checked before the controls that need them (without a
+  // usable tempo the metronome and the export stay disabled): a failure here names what the
+  // analysis recorded as failed and what the page logged.
+  const consoleErrors = await page.consoleErrors();
+  assert.deepEqual(await page.evaluate(analysisOfSelected), { bpm: 120, key: 'A Major', tempoErrors: [], tonalErrors: [] }, `console errors: ${JSON.stringify(consoleErrors)}`);
   // The music starts after one second of silence.
   assert.ok(Math.abs(track.start - 44100) < 441, `Sample 0 at ${track.start}`);
   let state = await page.evaluate(editorState);
