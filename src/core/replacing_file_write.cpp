@@ -42,6 +42,10 @@ UniqueFd open_folder_without_links(const std::filesystem::path& folder) {
 // make unnamed files.
 bool refuses_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
+// What a file system that makes no mode changes at all answers: EPERM (bindfs --chmod-deny),
+// ENOSYS (a FUSE FAT mount) or EOPNOTSUPP, which is ENOTSUP on Linux.
+bool refuses_mode_changes(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+
 // Calls make with fresh temporary names until it succeeds or fails other than for a name
 // that is taken; answers the name it succeeded with.
 template <typename Make>
@@ -55,10 +59,6 @@ std::string under_fresh_name(const std::string& prefix, Make make) {
     if (errno != EEXIST) throw_errno();
   }
 }
-
-// What a file system that makes no mode changes at all answers: EPERM (bindfs --chmod-deny),
-// ENOSYS (a FUSE FAT mount) or EOPNOTSUPP, which is ENOTSUP on Linux.
-bool refuses_mode_changes(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
 
 void write_replacing(const std::filesystem::path& target, ByteSource& body, ChangeMode change_mode) {
   ReplacementFile temporary(target, ".brv-export-");
