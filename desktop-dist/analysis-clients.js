@@ -6,7 +6,7 @@
 import { analysisLibrary } from './analysis-library.js';
 import { normalizeKey } from './tonal-analysis.js';
 
-const ANALYSIS_WORKER = 'analyze-worker.js?v=76d7df9d41f8';
+const ANALYSIS_WORKER = 'analyze-worker.js?v=62ed6d235ece';
 const KEY_FINDER_WORKER = 'vendor/keyFinderProgressiveWorker.js';
 
 export const ANALYSIS_TIME_LIMIT_MS = 240000;
@@ -70,7 +70,8 @@ function workerJob({ address, limitMs, timeoutMessage, startMessage }, first, on
 
 // `audio`: the whole file's mono signal at 44,100 Hz; its buffer goes to the worker, with the
 // page's compiled analysis library when there is one. `onProgress` gets each progress report
-// ({value, label}). Resolves with the worker's AnalysisResult.
+// ({value, label}); the worker's warnings (a trap of the analysis library, which it works
+// around) go to the console. Resolves with the worker's AnalysisResult.
 export function analyze(audio, onProgress) {
   const job = {
     address: ANALYSIS_WORKER,
@@ -81,6 +82,7 @@ export function analyze(audio, onProgress) {
   const request = analysisLibrary().then((library) => ({ message: library ? { audio, library } : { audio }, transfer: [audio.buffer] }));
   return workerJob(job, request, (message, worker, settle) => {
     if (message.type === 'progress') onProgress(message);
+    else if (message.type === 'warning') console.warn(message.message);
     else if (message.type === 'result') settle.resolve(message.result);
     else settle.reject(message.message);
   });

@@ -1,6 +1,26 @@
 // Calling the analysis library (essentia.js). Its vectors and result records live in the
 // WebAssembly heap, which no garbage collector reaches: each is freed right after use, on
-// success and on failure alike.
+// success and on failure alike, but never after a trap.
+
+// A trap (an out-of-bounds access, unreachable code, the library's own abort when its heap
+// cannot grow) cuts a library call off midway and leaves the instance's heap in an unknown
+// state, so nothing is called on that instance any more, not even to free.
+export function isTrap(error) {
+  return error instanceof WebAssembly.RuntimeError;
+}
+
+// `use()`, then `free()` unless `use` trapped.
+function usedThenFreed(use, free) {
+  let value;
+  try {
+    value = use();
+  } catch (error) {
+    if (!isTrap(error)) free();
+    throw error;
+  }
+  free();
+  return value;
+}
 
 // Frees every member of a library result that holds library memory.
 export function release(result) {
@@ -11,20 +31,12 @@ export function release(result) {
 
 // Runs one library call and reads what is needed from its result before freeing it.
 export function readReleased(result, read) {
-  try {
-    return read(result);
-  } finally {
-    release(result);
-  }
+  return usedThenFreed(() => read(result), () => release(result));
 }
 
 // Uses one library object (a vector, a frame, a list of frames) and frees it afterwards.
 export function useAndFree(object, use) {
-  try {
-    return use(object);
-  } finally {
-    object.delete();
-  }
+  return usedThenFreed(() => use(object), () => object.delete());
 }
 
 // The library takes its signals only as its own vectors.

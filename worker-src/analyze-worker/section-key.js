@@ -1,6 +1,7 @@
 // Chroma and key estimates of one tonal section.
 import { KEY_PROFILE_TYPES, chromaIndex } from '../../desktop-dist/tonal-analysis.js';
-import { errorText, readReleased, useAndFree, vectorValues, withVector } from './library.js';
+import { readReleased, useAndFree, vectorValues, withVector } from './library.js';
+import { recordedRuns } from './recorded-runs.js';
 
 const FRAME = 4096;
 
@@ -35,16 +36,18 @@ export function chroma(essentia, samples, rate, reference = 440) {
 }
 
 // One estimate per key profile that ran; a failed profile is recorded in `errors` and skipped.
-export function keyEstimates(essentia, samples, { segment, weight, start, rate, reference }, errors) {
+// `recordedRun` comes from recordedRuns (the benchmark's sequential worker of before passes
+// none).
+export function keyEstimates(essentia, samples, { segment, weight, start, rate, reference }, errors, recordedRun = recordedRuns(essentia)) {
   return withVector(essentia, samples, (signal) =>
     KEY_PROFILE_TYPES.flatMap((profile) => {
-      try {
+      const { value, error } = recordedRun(`key profile ${profile}`, () => {
         const result = essentia.KeyExtractor(signal, true, FRAME, 2048, 36, 3500, 60, 25, 0.2, profile, rate, 1e-4, reference, 'cosine', 'hann');
-        return [readReleased(result, ({ key, scale, strength }) => ({ key, scale, strength, segment, profile, weight }))];
-      } catch (error) {
-        errors.push({ start, profile, message: errorText(error, essentia) });
-        return [];
-      }
+        return readReleased(result, ({ key, scale, strength }) => ({ key, scale, strength, segment, profile, weight }));
+      });
+      if (error === undefined) return [value];
+      errors.push({ start, profile, message: error });
+      return [];
     }),
   );
 }

@@ -1,11 +1,11 @@
 // Classic section worker of the analysis worker. Its first message may carry the analysis
 // library's compiled WebAssembly module (`library`); the worker loads the library with it, or
 // compiles the module itself and answers { type: "library", library } first, so that the other
-// section workers can share it. Each { task, samples } is answered with { type: "outcome",
-// outcome } or, for a failure that the task does not record itself, { type: "error", message }.
-import { errorText } from './library.js';
+// section workers can share it. Each { task, samples, givenUp } is answered as
+// answerSectionTask says; after a trap the worker closes, since its library instance can no
+// longer be trusted.
 import { libraryOptions } from './library-start.js';
-import { runSectionTask } from './tasks.js';
+import { answerSectionTask } from './tasks.js';
 
 // Workers that share one compiled module share its machine code too: in WebKitGTK each worker
 // compiling its own copy made several workers far slower than one while the code warmed up.
@@ -21,15 +21,17 @@ function loadLibrary(shared) {
 
 let essentia;
 
-self.onmessage = ({ data: { library, task, samples } }) => {
-  try {
-    if (!essentia) {
-      const loaded = loadLibrary(library);
-      essentia = loaded.essentia;
-      if (!library) self.postMessage({ type: 'library', library: loaded.library });
-    }
-    self.postMessage({ type: 'outcome', outcome: runSectionTask(essentia, task, samples) });
-  } catch (error) {
-    self.postMessage({ type: 'error', message: errorText(error, essentia) });
+function instance(library) {
+  if (!essentia) {
+    const loaded = loadLibrary(library);
+    essentia = loaded.essentia;
+    if (!library) self.postMessage({ type: 'library', library: loaded.library });
   }
+  return essentia;
+}
+
+self.onmessage = ({ data: { library, task, samples, givenUp } }) => {
+  const answer = answerSectionTask(() => instance(library), task, samples, givenUp);
+  self.postMessage(answer);
+  if (answer.type === 'trap') self.close();
 };

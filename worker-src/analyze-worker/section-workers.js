@@ -22,13 +22,29 @@ export function sectionWorkerCount(cores, tasks) {
   return Math.max(0, Math.min(available, tasks));
 }
 
+// What a trap warning calls a task.
+function taskName({ kind, index }) {
+  const section = `section ${index + 1}`;
+  if (kind === 'tonal') return `tonal ${section}`;
+  return `the ${kind === 'beat' ? 'beat tracker' : 'second method'} of tempo ${section}`;
+}
+
 // `runTasks` for the job (see analyzeAudio), with section workers loaded from `address`, given
-// the compiled `library` if there is one.
+// the compiled `library` if there is one. A worker whose library instance trapped is ended and
+// a fresh one takes its place; the task runs again from its start, once. When it traps there
+// too, the run it cut off is given up (recorded with the trap's text, see recordedRuns) and
+// the task goes on past it on another fresh worker; a repeated trap outside the recorded runs
+// fails the job, as any failure there does. Each trap is posted as a warning for the page.
 export function sectionWorkerRunner(address, cores, library) {
   return (tasks, audio, post) =>
     new Promise((resolve, reject) => {
       const outcomes = new Array(tasks.length);
-      const workers = [];
+      const traps = tasks.map(() => ({ retried: false, givenUp: [] }));
+      const again = [];
+      const workers = new Set();
+      const waitingForLibrary = [];
+      let shared = library;
+      let compiler = null;
       let started = 0;
       let answered = 0;
       let ended = false;
@@ -38,36 +54,78 @@ export function sectionWorkerRunner(address, cores, library) {
         for (const worker of workers) worker.terminate();
         settle(value);
       };
-      const startNext = (worker, shared) => {
-        if (started === tasks.length) return;
+      // Tasks to run again come first; a task posts its progress message when it first starts.
+      const nextTask = () => {
+        if (again.length > 0) return again.shift();
+        if (started === tasks.length) return undefined;
         const position = started;
         started += 1;
-        const { kind, section, index, progress } = tasks[position];
-        if (progress) post(progress);
+        if (tasks[position].progress) post(tasks[position].progress);
+        return position;
+      };
+      const give = (worker, firstLibrary) => {
+        const position = nextTask();
+        if (position === undefined) return;
+        const { kind, section, index } = tasks[position];
         const samples = audio.slice(section.start, section.end);
         worker.onmessage = ({ data }) => {
-          if (ended) return;
-          if (data?.type === 'library') return workers.slice(1).forEach((other) => startNext(other, data.library));
-          if (data?.type !== 'outcome') return end(reject, new Error(data?.message));
-          outcomes[position] = data.outcome;
-          answered += 1;
-          if (answered === tasks.length) end(resolve, outcomes);
-          else startNext(worker);
+          if (!ended) answer(worker, position, data);
         };
-        worker.postMessage({ library: shared, task: { kind, section, index }, samples }, [samples.buffer]);
+        worker.postMessage({ library: firstLibrary, task: { kind, section, index }, givenUp: traps[position].givenUp, samples }, [samples.buffer]);
       };
-      const count = sectionWorkerCount(cores, tasks.length);
-      if (count === 0) return resolve(outcomes);
-      for (let made = 0; made < count; made += 1) {
+      const answer = (worker, position, data) => {
+        if (data?.type === 'library') {
+          shared = data.library;
+          compiler = null;
+          return waitingForLibrary.splice(0).forEach((other) => give(other, shared));
+        }
+        if (data?.type === 'trap') return trapped(worker, position, data);
+        if (data?.type !== 'outcome') return end(reject, new Error(data?.message));
+        outcomes[position] = data.outcome;
+        answered += 1;
+        if (answered === tasks.length) end(resolve, outcomes);
+        else give(worker);
+      };
+      const trapped = (worker, position, { run, message }) => {
+        worker.terminate();
+        workers.delete(worker);
+        if (compiler === worker) compiler = null;
+        const trap = traps[position];
+        const where = `The analysis library trapped in ${taskName(tasks[position])}${run ? `, ${run}` : ''}: ${message}`;
+        if (!trap.retried) {
+          trap.retried = true;
+          post({ type: 'warning', message: `${where}. The task runs again on a fresh instance.` });
+        } else if (run === undefined) {
+          post({ type: 'warning', message: `${where}. It trapped on a fresh instance too; the analysis fails.` });
+          return end(reject, new Error(message));
+        } else {
+          trap.givenUp.push([run, message]);
+          post({ type: 'warning', message: `${where}. It trapped on a fresh instance too and is recorded as the run's failure.` });
+        }
+        again.push(position);
+        start(newWorker());
+      };
+      const newWorker = () => {
         const worker = new Worker(address);
         // Handled here, so that the page hears of it once, as the job's error reply.
         worker.onerror = (event) => {
           event.preventDefault();
           end(reject, new Error(event.message || ANALYSIS_START_MESSAGE));
         };
-        workers.push(worker);
-      }
-      if (library) for (const worker of workers) startNext(worker, library);
-      else startNext(workers[0]);
+        workers.add(worker);
+        return worker;
+      };
+      // A worker starts with the shared module; without one, a single worker compiles it and
+      // the others wait for it.
+      const start = (worker) => {
+        if (shared) return give(worker, shared);
+        if (compiler) return waitingForLibrary.push(worker);
+        compiler = worker;
+        give(worker);
+      };
+      const count = sectionWorkerCount(cores, tasks.length);
+      if (count === 0) return resolve(outcomes);
+      const first = Array.from({ length: count }, newWorker);
+      first.forEach(start);
     });
 }

@@ -1,7 +1,7 @@
 // Tempo estimation of one tempo section with the beat tracker and the second method. Each runs
 // as a task of its own, so that both can run side by side.
 import { ANALYSIS_RATE, audible, isValidTempo, tempoResult } from '../../desktop-dist/tonal-analysis.js';
-import { errorText, readReleased, vectorValues, withVector } from './library.js';
+import { readReleased, vectorValues, withVector } from './library.js';
 
 function beatTracker(essentia, vector, start, end) {
   return readReleased(essentia.RhythmExtractor2013(vector, 240, 'multifeature', 40), (result) => ({
@@ -19,24 +19,25 @@ function secondMethod(essentia, vector, start, end) {
   return isValidTempo(second) ? second : undefined;
 }
 
-const estimators = { beat: beatTracker, second: secondMethod };
+const estimators = {
+  beat: { run: 'beat tracker', estimate: beatTracker },
+  second: { run: 'second method', estimate: secondMethod },
+};
 
 // What one estimator (`beat` or `second`) found in the section's samples: { estimate } on
 // success (undefined for a second-method tempo that is not usable), { error } when the run
 // failed, {} for an inaudible section. A failed conversion of the samples throws: it fails the
-// whole analysis.
-export function estimateSectionTempo(essentia, kind, samples, section) {
+// whole analysis. `recordedRun` comes from recordedRuns.
+export function estimateSectionTempo(essentia, kind, samples, section, recordedRun) {
   // On silence the beat tracker invents a tempo (even with some confidence), so an inaudible
   // section gives no estimate at all.
   if (!audible(samples)) return {};
   const start = section.start / ANALYSIS_RATE;
   const end = section.end / ANALYSIS_RATE;
+  const { run, estimate } = estimators[kind];
   return withVector(essentia, samples, (vector) => {
-    try {
-      return { estimate: estimators[kind](essentia, vector, start, end) };
-    } catch (error) {
-      return { error: errorText(error, essentia) };
-    }
+    const { value, error } = recordedRun(run, () => estimate(essentia, vector, start, end));
+    return error === undefined ? { estimate: value } : { error };
   });
 }
 

@@ -15,7 +15,7 @@ import {
   trackKeySummary,
   tuningCounts,
 } from '../../desktop-dist/tonal-analysis.js';
-import { errorText, readReleased, vectorValues, withVector } from './library.js';
+import { readReleased, vectorValues, withVector } from './library.js';
 import { chroma, keyEstimates } from './section-key.js';
 
 function tuningOf(essentia, vector, frameSize) {
@@ -25,46 +25,43 @@ function tuningOf(essentia, vector, frameSize) {
 }
 
 // Tuning measurements of a section's audible 5-second windows; failed windows go to `errors`.
-function measureTuning(essentia, samples, sectionStart, rate, errors) {
+function measureTuning(essentia, samples, sectionStart, rate, errors, recordedRun) {
   const measurements = [];
   for (const window of tonalSections(samples.length, rate, 5)) {
     const part = samples.subarray(window.start, window.end);
     if (!audible(part)) continue;
-    try {
-      const frequency = withVector(essentia, part, (vector) =>
-        consistentTuning(tuningOf(essentia, vector, 16384), tuningOf(essentia, vector, 32768)),
-      );
-      if (frequency > 0) measurements.push({ frequency, weight: activeDuration(part, rate) });
-    } catch (error) {
-      errors.push({ start: (sectionStart + window.start) / rate, message: errorText(error, essentia) });
-    }
+    const start = (sectionStart + window.start) / rate;
+    const { value: frequency, error } = recordedRun(`tuning window at ${start} s`, () =>
+      withVector(essentia, part, (vector) => consistentTuning(tuningOf(essentia, vector, 16384), tuningOf(essentia, vector, 32768))),
+    );
+    if (error !== undefined) errors.push({ start, message: error });
+    else if (frequency > 0) measurements.push({ frequency, weight: activeDuration(part, rate) });
   }
   return measurements;
 }
 
 // What one tonal section gives the track: its segment, its key estimates, the tuning
 // measurements that count for the track, its correlation scores weighted by its active
-// seconds (as [key name, score] pairs), and its failures. `samples` are the section's own.
-export function analyzeTonalSection(essentia, samples, section, index, rate) {
+// seconds (as [key name, score] pairs), and its failures. `samples` are the section's own;
+// `recordedRun` comes from recordedRuns.
+export function analyzeTonalSection(essentia, samples, section, index, rate, recordedRun) {
   const start = section.start / rate;
   const end = section.end / rate;
   const outcome = { estimates: [], tuning: [], scores: [], tonalErrors: [], tuningErrors: [] };
   const activeSeconds = activeDuration(samples, rate);
   if (!audible(samples)) return { ...outcome, segment: { start, end, key: '', reason: 'silent' } };
 
-  const measurements = measureTuning(essentia, samples, section.start, rate, outcome.tuningErrors);
+  const measurements = measureTuning(essentia, samples, section.start, rate, outcome.tuningErrors, recordedRun);
   const tuning = summarizeTuning(measurements);
   const reference = referenceFrequency(tuning);
-  let profile;
-  try {
-    profile = chroma(essentia, samples, rate, reference);
-  } catch (error) {
-    outcome.tonalErrors.push({ start, message: errorText(error, essentia) });
+  const { value: profile, error } = recordedRun('chroma', () => chroma(essentia, samples, rate, reference));
+  if (error !== undefined) {
+    outcome.tonalErrors.push({ start, message: error });
     return { ...outcome, segment: { start, end, key: '', reason: 'error' } };
   }
   const { pitchClasses, chromaContrast, tonal } = tonalGate(profile);
   const estimates = tonal
-    ? keyEstimates(essentia, samples, { segment: index, weight: activeSeconds, start, rate, reference }, outcome.tonalErrors)
+    ? keyEstimates(essentia, samples, { segment: index, weight: activeSeconds, start, rate, reference }, outcome.tonalErrors, recordedRun)
     : [];
   const summary = summarizeKeys(estimates);
   if (estimates.some((estimate) => estimate.strength > 0)) {
