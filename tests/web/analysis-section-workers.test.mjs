@@ -40,7 +40,7 @@ test('tasks finishing out of order give the sequential result and progress, on s
   const sequential = await analyzeAudio(audio, inlineRunner(essentia), (message) => sequentialMessages.push(message));
 
   // Later tasks answer sooner, so that every outcome arrives out of order.
-  const { FakeSectionWorker, made, compiled } = fakeSectionWorkers(essentia, (task) => (task.kind === 'tonal' ? 0 : 40 - task.index));
+  const { FakeSectionWorker, made, compiled } = fakeSectionWorkers(essentia, { delay: (task) => (task.kind === 'tonal' ? 0 : 40 - task.index) });
   globalThis.Worker = FakeSectionWorker;
   const messages = [];
   const parallel = await analyzeAudio(audio, sectionWorkerRunner(address, 4), (message) => messages.push(message));
@@ -78,7 +78,7 @@ test('a failure in one section worker ends every section worker and the job with
     { name: 'an error event with its text', fail: (worker) => worker.onerror({ message: 'Uncaught RangeError', preventDefault() {} }), message: 'Uncaught RangeError' },
   ];
   for (const { name, fail, message } of cases) {
-    const { FakeSectionWorker, made } = fakeSectionWorkers(essentia, () => 1000);
+    const { FakeSectionWorker, made } = fakeSectionWorkers(essentia, { delay: () => 1000 });
     globalThis.Worker = FakeSectionWorker;
     const replies = [];
     const job = runAnalysisJob(audio, sectionWorkerRunner(address, 8), (reply) => replies.push(reply));
