@@ -9,9 +9,9 @@ import { NO_PARAMETERS_MESSAGE } from '../../desktop-dist/agent-tool.js';
 import { fixtureFolder, toneWav } from '../web/support/audio-files.mjs';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
+import { ANALYSIS_WAIT_MS } from './analysis-waits.mjs';
 
 const fixtures = fixtureFolder('agent-tool');
-const PREPARED_MS = 200_000;
 let tone;
 let broken;
 
@@ -56,7 +56,7 @@ function callTool(input) {
 forEachEngine('the agent tool reports the live session with sharps and refuses parameters', async (page) => {
   await page.goto('index.html');
   await page.setInputFiles('#files', [tone, broken]);
-  await pollUntil(() => page.evaluate(settled), { timeoutMs: PREPARED_MS, intervalMs: 250, what: 'both tracks prepared' });
+  await pollUntil(() => page.evaluate(settled), { timeoutMs: ANALYSIS_WAIT_MS, intervalMs: 250, what: 'both tracks prepared' });
   await page.evaluate(editByHand);
 
   const { registry, answer, starts, statuses, shownKey } = await page.evaluate(callTool, {});

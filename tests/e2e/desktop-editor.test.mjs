@@ -8,10 +8,10 @@ import { fixtureFolder } from '../web/support/audio-files.mjs';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 import { musicFile, selectedTrackSettled } from './editor-fixtures.mjs';
+import { ANALYSIS_WAIT_MS } from './analysis-waits.mjs';
 
 const fixtures = fixtureFolder('desktop-editor');
 const files = {};
-const PREPARED_MS = 120_000;
 const RATE = 44100;
 
 before(() => {
@@ -71,7 +71,7 @@ function toastText() {
 
 async function addAndSettle(page, file) {
   await page.setInputFiles('#files', [file]);
-  await pollUntil(() => page.evaluate(selectedTrackSettled), { timeoutMs: PREPARED_MS, intervalMs: 250, what: 'the track prepared' });
+  await pollUntil(() => page.evaluate(selectedTrackSettled), { timeoutMs: ANALYSIS_WAIT_MS, intervalMs: 250, what: 'the track prepared' });
 }
 
 async function activeThreshold(page, value) {
@@ -187,7 +187,7 @@ forEachEngine('the buttons follow the selected track; a re-detection without ons
   await page.setInputFiles('#files', [files.silent]);
   await pollUntil(
     () => page.evaluate(() => import('./app.js').then((app) => app.tracks[1]?.status === 'error')),
-    { timeoutMs: PREPARED_MS, intervalMs: 250, what: 'the silent track failed its analysis' },
+    { timeoutMs: ANALYSIS_WAIT_MS, intervalMs: 250, what: 'the silent track failed its analysis' },
   );
   await page.click('#tracks .track-row:nth-child(2) .track');
   assert.equal((await page.evaluate(trackState)).name, 'silent.wav');

@@ -9,11 +9,10 @@ import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 import { resultsDir } from './harness/locations.mjs';
 import { musicFile, selectedTrackSettled } from './editor-fixtures.mjs';
+import { ANALYSIS_WAIT_MS } from './analysis-waits.mjs';
 
 const fixtures = fixtureFolder('editor');
 const files = {};
-// One short track through decoding and both analyses, in the slower engine.
-const PREPARED_MS = 120_000;
 
 before(() => {
   files.music = musicFile(fixtures.file('music.wav'));
@@ -141,7 +140,7 @@ forEachEngine('an analysing track shows its audio with the busy controls disable
 forEachEngine('a ready track: technical line, Sample 0 line, export name after the edits, zoom and height at their limits', async (page) => {
   await page.goto('index.html');
   await page.setInputFiles('#files', [files.music]);
-  await pollUntil(() => page.evaluate(selectedTrackSettled), { timeoutMs: PREPARED_MS, intervalMs: 250, what: 'the track prepared' });
+  await pollUntil(() => page.evaluate(selectedTrackSettled), { timeoutMs: ANALYSIS_WAIT_MS, intervalMs: 250, what: 'the track prepared' });
   const track = await page.evaluate(trackOf, 'music.wav');
   assert.equal(track.status, 'ready');
   // The music's own tempo and key, checked before the controls that need them (without a

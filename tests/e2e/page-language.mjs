@@ -8,6 +8,7 @@ import { fixtureFolder, toneWav } from '../web/support/audio-files.mjs';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 import { resultsDir } from './harness/locations.mjs';
+import { ANALYSIS_WAIT_MS } from './analysis-waits.mjs';
 
 const fixtures = fixtureFolder('page-language');
 // Names the layer would translate if it looked at them: "Klick" is an entry.
@@ -60,7 +61,7 @@ async function addTracks(page, files) {
           return settled && tracks.map((track) => ({ name: track.file.name, status: track.status }));
         }),
       count),
-    { timeoutMs: 120_000, what: `${count} tracks prepared` },
+    { timeoutMs: ANALYSIS_WAIT_MS, what: `${count} tracks prepared` },
   );
 }
 

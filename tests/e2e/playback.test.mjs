@@ -9,10 +9,10 @@ import { fixtureFolder } from '../web/support/audio-files.mjs';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
 import { musicFile, selectedTrackSettled } from './editor-fixtures.mjs';
+import { ANALYSIS_WAIT_MS } from './analysis-waits.mjs';
 
 const fixtures = fixtureFolder('playback');
 let music;
-const PREPARED_MS = 120_000;
 // The track plays eight seconds from Sample 0; its end must have come well within this.
 const END_MS = 30_000;
 
@@ -24,7 +24,7 @@ after(() => fixtures.remove());
 async function preparedTrack(page) {
   await page.goto('index.html');
   await page.setInputFiles('#files', [music]);
-  await pollUntil(() => page.evaluate(selectedTrackSettled), { timeoutMs: PREPARED_MS, intervalMs: 250, what: 'the track prepared' });
+  await pollUntil(() => page.evaluate(selectedTrackSettled), { timeoutMs: ANALYSIS_WAIT_MS, intervalMs: 250, what: 'the track prepared' });
 }
 
 function playButton() {

@@ -10,10 +10,11 @@ import { DAMAGED_MESSAGE, decodeLimitMs } from '../../desktop-dist/track-decodin
 import { fixtureFolder, readBytes, toneWav, withoutMediaData, writeBytes } from '../web/support/audio-files.mjs';
 import { pollUntil } from './harness/bounded.mjs';
 import { forEachEngine } from './harness/engines.mjs';
+import { ANALYSIS_WAIT_MS } from './analysis-waits.mjs';
 
 const fixtures = fixtureFolder('processing-queue');
-// Two tracks of the whole queue, decoding and both analyses included, in the slower engine.
-const PREPARED_MS = 200_000;
+// Two tracks of the whole queue, decoding and both analyses included.
+const PREPARED_MS = 2 * ANALYSIS_WAIT_MS;
 
 // Repeatable noise, no dither.
 const sox = (...args) => execFileSync('sox', ['-R', '-D', ...args], { stdio: ['ignore', 'ignore', 'pipe'] });

@@ -25,7 +25,9 @@ import { StepLimitExceeded, step, withStepLimit } from './step-log.mjs';
 
 const starters = { chromium: startChromiumEngine, host: startHostEngine };
 const engineNames = Object.keys(starters);
-const stepLimitMs = 240_000;
+// Room for the longest tests: two real analyses, each given as long as the page gives one
+// (analysis-waits.mjs), besides their other steps.
+const stepLimitMs = 600_000;
 // node:test's own limit, a last resort: room for closing the engine after the step limit.
 const testTimeoutMs = stepLimitMs + 60_000;
 
