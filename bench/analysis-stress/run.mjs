@@ -78,11 +78,12 @@ try {
     try {
       const { result, ...timed } = await session.page.evaluate(analyzeOnce, index);
       const digest = createHash('sha256').update(result).digest('hex').slice(0, 16);
-      analyses.push({ ...timed, digest });
+      analyses.push({ ...timed, bpm: JSON.parse(result).bpm, digest });
       if (!results.has(digest)) results.set(digest, JSON.parse(result));
       knownSegfaults = await segfaultLines();
       sessionAnalyses += 1;
       console.log(`${String(analyses.length).padStart(4)} ${timed.name.padEnd(16)} ${(timed.analysisMs / 1000).toFixed(2).padStart(6)} s  ${digest}`);
+      for (const warning of timed.traps) console.log(`  ${warning}`);
     } catch (error) {
       const webProcessGone = session.webProcess !== null && (await commandName(session.webProcess)) === null;
       const kernel = newSegfaultLines(knownSegfaults, await segfaultLines());
@@ -114,6 +115,9 @@ const unstable = [...digests].filter(([, set]) => set.size > 1).map(([name]) => 
 console.log(`\n${analyses.length} analyses of ${names.length} files (${(seconds / 60).toFixed(1)} min of audio) in ${((Date.now() - started) / 60000).toFixed(1)} min`);
 console.log(`web-process crashes: ${crashes.length}${crashes.length ? ` (after ${crashes.map((crash) => crash.afterAnalyses).join(', ')} analyses)` : ''}`);
 console.log(`analysis time ${(analysisMs / 1000).toFixed(1)} s, ${(analysisMs / 1000 / (seconds / 60)).toFixed(3)} s per audio minute`);
+const trapped = analyses.filter((row) => row.traps.length > 0);
+console.log(`library traps worked around: ${trapped.reduce((total, row) => total + row.traps.length, 0)}, in ${trapped.length} analyses`);
+console.log(`analyses without a tempo: ${analyses.filter((row) => row.bpm === 0).length}`);
 console.log(`results the same for every analysis of a file: ${unstable.length ? `no, they differ for ${unstable.join(', ')}` : 'yes'}`);
 const resultsDir = path.join(repoRoot, 'bench/results');
 await mkdir(resultsDir, { recursive: true });

@@ -14,7 +14,11 @@ export function addBenchTools() {
     const worker = new Worker(address);
     const library = withLibrary ? await (await import('./analysis-library.js')).analysisLibrary() : undefined;
     const reply = await new Promise((resolve, reject) => {
-      worker.onmessage = ({ data }) => data.type !== 'progress' && resolve(data);
+      worker.onmessage = ({ data }) => {
+        // A trap of the library that the worker worked around, as the page's client logs it.
+        if (data.type === 'warning') console.warn(data.message);
+        else if (data.type !== 'progress') resolve(data);
+      };
       worker.onerror = (event) => reject(new Error(`${address}: ${event.message}`));
       worker.postMessage(library ? { audio, library } : { audio }, [audio.buffer]);
     });
