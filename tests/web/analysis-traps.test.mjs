@@ -4,7 +4,7 @@
 // library reported itself would be. The section workers are stand-ins that run the real tasks
 // with the real library in node; their traps are thrown in place of chosen library calls.
 import assert from 'node:assert/strict';
-import { afterEach, test } from 'node:test';
+import { afterEach, before, test } from 'node:test';
 import { analyzeAudio, runAnalysisJob } from '../../worker-src/analyze-worker/job.js';
 import { sectionWorkerRunner } from '../../worker-src/analyze-worker/section-workers.js';
 import { answerSectionTask } from '../../worker-src/analyze-worker/tasks.js';
@@ -57,7 +57,10 @@ function failing(Failure, ...where) {
 const trap = (...where) => failing(WebAssembly.RuntimeError, ...where);
 const libraryError = (...where) => failing(Error, ...where);
 const given = (made, kind) => made.flatMap((worker) => worker.tasks).filter(({ task }) => task.kind === kind).length;
-const clean = await job(() => null);
+let clean;
+before(async () => {
+  clean = await job(() => null);
+});
 
 test('a trap ends the worker and a fresh one runs the task again, once; a second trap is recorded like a failure of that run', async () => {
   assert.deepEqual([clean.result.bpm, clean.result.key, clean.warnings], [120, 'A Major', []]);
