@@ -41,11 +41,13 @@ if [ ${#web_tests[@]} -gt 0 ]; then
   run_node_tests "front-end logic (node --test)" test-results/web.log node --test "${web_tests[@]}"
 fi
 
+# -noreset: an X server that resets when its last client leaves (a host ending or restarting
+# itself) drops the connections still being opened, and a window query fails.
 mapfile -t page_tests < <(find tests/e2e -name '*.test.mjs' | sort)
 if [ ${#page_tests[@]} -gt 0 ]; then
   run_node_tests "page tests (Chromium and the host, under Xvfb)" test-results/e2e.log \
     env NO_AT_BRIDGE=1 BRV_HOST_BINARY="$PWD/build/test/brelvane" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" node --test --test-concurrency=1 "${page_tests[@]}"
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" node --test --test-concurrency=1 "${page_tests[@]}"
 fi
 
 echo "summary: $passed passed, $failed failed"

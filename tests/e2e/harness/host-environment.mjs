@@ -39,7 +39,7 @@ export function privateRuntimeDir() {
 // desktop language is the test file's choice.
 export function hostEnvironment(runtimeDir = privateRuntimeDir()) {
   if (!process.env.DISPLAY) {
-    throw new Error('the host engine needs an X display: run the tests under xvfb-run -a -s "-screen 0 1920x1080x24"');
+    throw new Error('the host engine needs an X display: run the tests under xvfb-run -a -s "-screen 0 1920x1080x24 -noreset"');
   }
   return {
     ...languageEnvironment(process.env),

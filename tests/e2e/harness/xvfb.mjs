@@ -10,9 +10,10 @@ const startTimeoutMs = 20_000;
 const graceMs = 5_000;
 
 // Xvfb names the display it took on file descriptor 3 (-displayfd); the display is ready
-// once a client gets an answer from it.
+// once a client gets an answer from it. Without -noreset the server resets whenever its last
+// client leaves and drops the connections still being opened then.
 async function startXvfb() {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   const exited = once(server, 'exit');
