@@ -2,7 +2,8 @@
 // each with its own instance of the analysis library. All start with the library's compiled
 // module when the page sent one; else the first worker compiles it and hands it back, and the
 // others start with that module, so that all share its code. A worker gets one task at a time
-// with a copy of its section's samples only, and the next task when it answers. Every section
+// with a copy of its section's samples only, and the next task when it answers. A worker whose
+// library instance trapped is ended at once and a fresh one takes its place. Every section
 // worker ends with the job: after the last outcome, on the first failure, and when the analysis
 // worker itself is terminated (its own workers go with it).
 import { ANALYSIS_START_MESSAGE } from '../../desktop-dist/analysis-clients.js';
