@@ -6,7 +6,7 @@
 import { analysisLibrary } from './analysis-library.js';
 import { normalizeKey } from './tonal-analysis.js';
 
-const ANALYSIS_WORKER = 'analyze-worker.js?v=62ed6d235ece';
+const ANALYSIS_WORKER = 'analyze-worker.js?v=a0e82f8bcf70';
 const KEY_FINDER_WORKER = 'vendor/keyFinderProgressiveWorker.js';
 
 export const ANALYSIS_TIME_LIMIT_MS = 240000;

@@ -78,8 +78,9 @@ try {
     try {
       const { result, ...timed } = await session.page.evaluate(analyzeOnce, index);
       const digest = createHash('sha256').update(result).digest('hex').slice(0, 16);
-      analyses.push({ ...timed, bpm: JSON.parse(result).bpm, digest });
-      if (!results.has(digest)) results.set(digest, JSON.parse(result));
+      const parsed = JSON.parse(result);
+      analyses.push({ ...timed, bpm: parsed.bpm, digest });
+      if (!results.has(digest)) results.set(digest, parsed);
       knownSegfaults = await segfaultLines();
       sessionAnalyses += 1;
       console.log(`${String(analyses.length).padStart(4)} ${timed.name.padEnd(16)} ${(timed.analysisMs / 1000).toFixed(2).padStart(6)} s  ${digest}`);

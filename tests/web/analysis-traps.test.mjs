@@ -5,7 +5,7 @@
 // with the real library in node; their traps are thrown in place of chosen library calls.
 import assert from 'node:assert/strict';
 import { afterEach, before, test } from 'node:test';
-import { analyzeAudio, runAnalysisJob } from '../../worker-src/analyze-worker/job.js';
+import { runAnalysisJob } from '../../worker-src/analyze-worker/job.js';
 import { sectionWorkerRunner } from '../../worker-src/analyze-worker/section-workers.js';
 import { answerSectionTask } from '../../worker-src/analyze-worker/tasks.js';
 import { clickTrackWithChords } from './support/analysis-signals.mjs';
@@ -134,12 +134,12 @@ test("the library's own traps leave the task as traps of the run", () => {
     {
       name: 'an access out of bounds',
       // The signal's address points past the heap.
-      corrupt: () => (name, [signal, ...rest]) => name === 'RhythmExtractor2013' ? [Object.create(Object.getPrototypeOf(signal), { $$: { value: { ...signal.$$, ptr: 0x7ffffff0 } } }), ...rest] : null,
+      corrupt: (name, [signal, ...rest]) => name === 'RhythmExtractor2013' ? [Object.create(Object.getPrototypeOf(signal), { $$: { value: { ...signal.$$, ptr: 0x7ffffff0 } } }), ...rest] : null,
       message: /out of bounds/,
     },
     {
       name: 'a heap that may not grow',
-      corrupt: () => (name) => {
+      corrupt: (name) => {
         if (name === 'RhythmExtractor2013') {
           WebAssembly.Memory.prototype.grow = () => {
             throw new RangeError('no memory');
@@ -154,7 +154,7 @@ test("the library's own traps leave the task as traps of the run", () => {
   for (const { name, corrupt, message } of cases) {
     const fresh = loadEssentia({ fresh: true });
     try {
-      const answer = answerSectionTask(() => watchLibrary(fresh, corrupt(fresh)).library, task, samples.slice(), []);
+      const answer = answerSectionTask(() => watchLibrary(fresh, corrupt).library, task, samples.slice(), []);
       assert.equal(answer.type, 'trap', name);
       assert.equal(answer.run, 'beat tracker', name);
       assert.match(answer.message, message, name);

@@ -126,7 +126,6 @@ export function sectionWorkerRunner(address, cores, library) {
       };
       const count = sectionWorkerCount(cores, tasks.length);
       if (count === 0) return resolve(outcomes);
-      const first = Array.from({ length: count }, newWorker);
-      first.forEach(start);
+      Array.from({ length: count }, newWorker).forEach(start);
     });
 }
